@@ -1,0 +1,9 @@
+#ifndef ZILVEX_EXECUTIONPOLICYTYPE_H
+#define ZILVEX_EXECUTIONPOLICYTYPE_H
+
+// Execution-policy code of an action; only stored and printed.
+enum ExecutionPolicyType : int {
+  ExecutionPolicyDefault = 1
+};
+
+#endif

@@ -1,0 +1,6 @@
+#include "BaseClasses/State.h"
+
+int State::compare(State const&) const
+{
+  return 1;
+}
