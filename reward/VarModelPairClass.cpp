@@ -1,0 +1,22 @@
+#include "reward/VarModelPairClass.h"
+
+#include "reward/RewardText.h"
+
+VarModelPairClass::VarModelPairClass() : modelName(nullptr), varName(nullptr) {}
+
+VarModelPairClass::~VarModelPairClass()
+{
+  delete[] modelName;
+  delete[] varName;
+}
+
+void VarModelPairClass::SetPair(const char* newVarName, const char* newModelName)
+{
+  // A second call replaces the pair instead of leaking the first copies.
+  char* v = rewardCopyText(newVarName);
+  char* m = rewardCopyText(newModelName);
+  delete[] varName;
+  delete[] modelName;
+  varName = v;
+  modelName = m;
+}
