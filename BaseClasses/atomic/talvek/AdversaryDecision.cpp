@@ -1,0 +1,5 @@
+#include "BaseClasses/atomic/talvek/AdversaryDecision.h"
+
+AdversaryDecision::AdversaryDecision() : BaseTALVEKAction() {}
+
+AdversaryDecision::~AdversaryDecision() = default;

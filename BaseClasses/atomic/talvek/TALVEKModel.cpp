@@ -1,0 +1,548 @@
+#include "BaseClasses/atomic/talvek/TALVEKModel.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_set>
+
+#include "BaseClasses/BaseGroupClass.h"
+#include "BaseClasses/BaseStateVariableClass.h"
+#include "BaseClasses/ZilvexAssert.h"
+#include "BaseClasses/atomic/talvek/StepWeight.h"
+
+std::map<std::string, int, std::less<>> TALVEKModel::cache;
+
+namespace {
+
+bool isDoNothing(const Step* s)
+{
+  return s->attackStepName != nullptr && std::strcmp(s->attackStepName, "DoNothing") == 0;
+}
+
+bool sameName(const char* a, const char* b)
+{
+  return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
+}
+
+}  // namespace
+
+TALVEKModel::TALVEKModel() : BaseModelClass()
+{
+  initMembers();
+}
+
+TALVEKModel::TALVEKModel(const char* name, unsigned long long nSVs, BaseStateVariableClass** svs,
+                         unsigned long long nActions, BaseTALVEKAction** actions,
+                         unsigned long long nGroups, BaseGroupClass** groups,
+                         unsigned long long nAttackSteps, const int* outcomesPerStep,
+                         Step** steps, unsigned long long nGoals, Goal** goals)
+  : BaseModelClass()
+{
+  initMembers();
+  commonInit(name, nSVs, svs, nActions, actions, nGroups, groups, nAttackSteps, outcomesPerStep,
+             steps, nGoals, goals);
+}
+
+void TALVEKModel::initMembers()
+{
+  horizon = 1;
+  detectionWeight = 0;
+  beginDecision = nullptr;
+  scratchBytes = 0;
+  valueCellsActive = false;
+  NumStateVariables = 0;
+  NumSharedStateVariables = 0;
+  NumActions = 0;
+  NumGroups = 0;
+}
+
+TALVEKModel::~TALVEKModel()
+{
+  for (BaseStateVariableClass* sv : stateVariables)
+    delete sv;
+  stateVariables.clear();
+  delete[] actions;
+  actions = nullptr;
+  NumActions = 0;
+  delete[] groups;
+  groups = nullptr;
+  NumGroups = 0;
+  // The members (state-variable vector, decision tree, search tree, goals,
+  // attack-step table) go in reverse declaration order.
+}
+
+void TALVEKModel::commonInit(const char* name, unsigned long long nSVs,
+                             BaseStateVariableClass** svs, unsigned long long nActions,
+                             BaseTALVEKAction** actionArray, unsigned long long nGroups,
+                             BaseGroupClass** groupArray, unsigned long long nAttackSteps,
+                             const int* outcomesPerStep, Step** steps, unsigned long long nGoals,
+                             Goal** goalArray)
+{
+  DefineName(name);
+  NumStateVariables = static_cast<int>(nSVs);
+  NumSharedStateVariables = 0;
+  NumActions = 0;
+  NumGroups = 0;
+  stateVariables.assign(svs, svs + nSVs);
+  setActions(actionArray, nActions);
+  setGroups(groupArray, nGroups);
+  attackSteps.assign(nAttackSteps, std::vector<Step*>());
+  for (unsigned long long i = 0; i < nAttackSteps; i++)
+    attackSteps[i].resize(static_cast<size_t>(std::max(outcomesPerStep[i], 0)));
+  setSteps(steps, nAttackSteps);
+  setGoals(goalArray, nGoals);
+  horizon = 1;
+  detectionWeight = 0;
+}
+
+void TALVEKModel::setSVs(BaseStateVariableClass** svs, unsigned long long n)
+{
+  NumStateVariables = static_cast<int>(n);
+  stateVariables.assign(svs, svs + n);
+}
+
+void TALVEKModel::setActions(BaseTALVEKAction** a, unsigned long long n)
+{
+  delete[] actions;
+  actions = new BaseActionClass*[n];
+  NumActions = static_cast<int>(n);
+  for (unsigned long long i = 0; i < n; i++) {
+    actions[i] = a[i];
+    actions[i]->model = this;
+  }
+}
+
+void TALVEKModel::setGroups(BaseGroupClass** g, unsigned long long n)
+{
+  delete[] groups;
+  groups = new BaseGroupClass*[n];
+  NumGroups = static_cast<int>(n);
+  for (unsigned long long i = 0; i < n; i++) {
+    groups[i] = g[i];
+    groups[i]->model = this;
+  }
+}
+
+void TALVEKModel::setSteps(Step** steps, unsigned long long nRows)
+{
+  ZILVEX_ASSERT(nRows <= attackSteps.size(), "TALVEKModel", __LINE__);
+  size_t next = 0;
+  for (unsigned long long row = 0; row < nRows; row++) {
+    for (Step*& entry : attackSteps[row]) {
+      entry = steps[next++];
+      entry->attackStepIndex = static_cast<int>(row);
+    }
+  }
+}
+
+void TALVEKModel::setGoals(Goal** g, unsigned long long n)
+{
+  goals.assign(g, g + n);
+}
+
+Step* TALVEKModel::getStep(int i)
+{
+  return firstStepOfRow(i);
+}
+
+Step* TALVEKModel::getOutcome(int i, int j)
+{
+  if (i < 0 || static_cast<size_t>(i) >= attackSteps.size())
+    return nullptr;
+  const std::vector<Step*>& row = attackSteps[i];
+  if (j < 1 || static_cast<size_t>(j) >= row.size())
+    return nullptr;
+  return row[j];
+}
+
+Step* TALVEKModel::firstStepOfRow(int row)
+{
+  if (row < 0 || static_cast<size_t>(row) >= attackSteps.size() || attackSteps[row].empty())
+    return nullptr;
+  return attackSteps[row][0];
+}
+
+// ---------------------------------------------------------------- state
+
+int TALVEKModel::StateSize()
+{
+  int size = 0;
+  for (BaseStateVariableClass* sv : stateVariables)
+    size += sv->StateSize();
+  return size;
+}
+
+void TALVEKModel::CurrentState(void* buffer)
+{
+  unsigned char* at = static_cast<unsigned char*>(buffer);
+  if (valueCellsActive) {
+    for (const ValueCell& c : valueCells) {
+      if (c.cell == nullptr)
+        c.sv->CurrentState(at);
+      else if (c.size == 2)
+        std::memcpy(at, c.cell, 2);
+      else if (c.size == 4)
+        std::memcpy(at, c.cell, 4);
+      else
+        std::memcpy(at, c.cell, 1);
+      at += c.size;
+    }
+    return;
+  }
+  for (BaseStateVariableClass* sv : stateVariables) {
+    sv->CurrentState(at);
+    at += sv->StateSize();
+  }
+}
+
+void TALVEKModel::SetState(void* buffer)
+{
+  unsigned char* at = static_cast<unsigned char*>(buffer);
+  if (valueCellsActive) {
+    for (const ValueCell& c : valueCells) {
+      if (c.cell == nullptr)
+        c.sv->SetState(at);
+      else if (c.size == 2)
+        std::memcpy(c.cell, at, 2);
+      else if (c.size == 4)
+        std::memcpy(c.cell, at, 4);
+      else
+        std::memcpy(c.cell, at, 1);
+      at += c.size;
+    }
+    return;
+  }
+  for (BaseStateVariableClass* sv : stateVariables) {
+    sv->SetState(at);
+    at += sv->StateSize();
+  }
+}
+
+namespace {
+
+template <class T>
+bool isPlainValue(const std::type_info& t)
+{
+  return t == typeid(SharableSV<T>) || t == typeid(TALVEKStateVariable<T>);
+}
+
+// The value cell of a state variable whose state operations are exactly
+// those of SharableSV<T> (a copy of its value cell), or null.
+void* plainValueCell(BaseStateVariableClass* sv)
+{
+  const std::type_info& t = typeid(*sv);
+  if (t == typeid(Access) || t == typeid(Knowledge) || t == typeid(Skill) || t == typeid(Goal)
+      || t == typeid(StepChosen) || t == typeid(StepWeight) || t == typeid(BeginAdversaryDecision)
+      || isPlainValue<short>(t))
+    return static_cast<SharableSV<short>*>(sv)->sharedValue;
+  if (t == typeid(SystemSV<float>) || isPlainValue<float>(t))
+    return static_cast<SharableSV<float>*>(sv)->sharedValue;
+  if (t == typeid(SystemSV<char>) || isPlainValue<char>(t))
+    return static_cast<SharableSV<char>*>(sv)->sharedValue;
+  if (t == typeid(SystemSV<bool>) || isPlainValue<bool>(t))
+    return static_cast<SharableSV<bool>*>(sv)->sharedValue;
+  return nullptr;
+}
+
+}  // namespace
+
+void TALVEKModel::mapValueCells()
+{
+  valueCells.clear();
+  for (BaseStateVariableClass* sv : stateVariables)
+    valueCells.push_back({sv, plainValueCell(sv), sv->StateSize()});
+}
+
+int TALVEKModel::CompareState(void* a, void* b)
+{
+  const int size = StateSize();
+  if (size <= 0)
+    return 1;
+  return std::memcmp(a, b, static_cast<size_t>(size)) == 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- listing
+
+void TALVEKModel::listModels(const char* modelName, List<BaseModelClass>* list)
+{
+  if (sameName(modelName, name))
+    list->append(this);
+}
+
+void TALVEKModel::listActions(List<BaseActionClass>* list)
+{
+  for (int i = 0; i < NumActions; i++)
+    list->append(actions[i]);
+}
+
+void TALVEKModel::listActions(const char* actionName, List<BaseActionClass>* list)
+{
+  for (int i = 0; i < NumActions; i++) {
+    if (sameName(actions[i]->name, actionName)) {
+      list->append(actions[i]);
+      return;
+    }
+  }
+}
+
+void TALVEKModel::listGroups(List<BaseGroupClass>* list)
+{
+  for (int i = 0; i < NumGroups; i++)
+    list->append(groups[i]);
+}
+
+void TALVEKModel::listSVs(const char* modelName, const char* svName,
+                          List<BaseStateVariableClass>* svs, List<BaseModelClass>* models)
+{
+  if (!sameName(modelName, name))
+    return;
+  for (BaseStateVariableClass* sv : stateVariables) {
+    if (sameName(sv->name, svName)) {
+      svs->append(sv);
+      models->append(this);
+    }
+  }
+}
+
+void TALVEKModel::printState(std::ostream* out)
+{
+  *out << "Model: (" << modelId << ")" << (name != nullptr ? name : "") << std::endl;
+  for (BaseStateVariableClass* sv : stateVariables) {
+    *out << "  ";
+    sv->printState(out);
+  }
+}
+
+// ---------------------------------------------------------------- hierarchy
+
+int TALVEKModel::GetModelType()
+{
+  return 1;
+}
+
+int TALVEKModel::GetNumberOfChildren()
+{
+  return 0;
+}
+
+BaseModelClass* TALVEKModel::GetChild(int)
+{
+  ZILVEX_ASSERT(false, "TALVEKModel", 1038);
+  return nullptr;
+}
+
+void TALVEKModel::collectGlobalActions(std::vector<BaseActionClass*>& found)
+{
+  std::unordered_set<BaseActionClass*> own(actions, actions + NumActions);
+  std::unordered_set<BaseActionClass*> seen;
+  auto consider = [&](List<BaseActionClass>* list) {
+    if (list == nullptr)
+      return;
+    for (int i = 0; i < list->getNumItems(); i++) {
+      BaseActionClass* a = list->getItem(i);
+      if (own.count(a) != 0 && seen.insert(a).second)
+        found.push_back(a);
+    }
+  };
+  for (BaseStateVariableClass* sv : stateVariables) {
+    if (sv->getStored())
+      continue;
+    consider(sv->getAffectingActions());
+    consider(sv->getEnabledActions());
+  }
+}
+
+void TALVEKModel::GetGlobalActions(std::forward_list<BaseActionClass*>& out)
+{
+  std::vector<BaseActionClass*> found;
+  collectGlobalActions(found);
+  for (BaseActionClass* a : found)
+    out.push_front(a);
+}
+
+void TALVEKModel::GetLocalActions(std::forward_list<BaseActionClass*>& out)
+{
+  std::vector<BaseActionClass*> found;
+  collectGlobalActions(found);
+  std::unordered_set<BaseActionClass*> global(found.begin(), found.end());
+  for (int i = 0; i < NumActions; i++)
+    if (global.count(actions[i]) == 0)
+      out.push_front(actions[i]);
+}
+
+// ---------------------------------------------------------------- decision
+
+double TALVEKModel::calculatePayoff()
+{
+  double sum = 0.0;
+  for (Goal* g : goals)
+    if (*g->secondValue > 0)
+      sum += g->payoff;
+  return sum;
+}
+
+void TALVEKModel::prepareScratch(int bytes, int levels)
+{
+  if (bytes != scratchBytes) {
+    scratch.clear();
+    scratchBytes = bytes;
+  }
+  if (static_cast<int>(scratch.size()) < levels)
+    scratch.resize(static_cast<size_t>(levels), std::vector<unsigned char>(static_cast<size_t>(bytes)));
+}
+
+unsigned char* TALVEKModel::scratchLevel(int level)
+{
+  // Growing the outer vector moves the inner ones, whose buffers (and so the
+  // pointers held by the levels above) stay where they are.
+  if (static_cast<int>(scratch.size()) <= level)
+    prepareScratch(scratchBytes, level + 1);
+  return scratch[static_cast<size_t>(level)].data();
+}
+
+void TALVEKModel::recalculateAdversaryDecisionWeights()
+{
+  recalculateAdversaryDecisionWeights(3);
+}
+
+void TALVEKModel::recalculateAdversaryDecisionWeights(int mode)
+{
+  if (mode != 3)
+    return;
+  ZILVEX_ASSERT(horizon >= 1, "TALVEKModel", __LINE__);
+
+  const int size = StateSize();
+  prepareScratch(size, horizon + 1);
+  unsigned char* key = scratchLevel(0);
+  CurrentState(key);
+  const std::string_view keyBytes(reinterpret_cast<const char*>(key), static_cast<size_t>(size));
+
+  auto hit = cache.find(keyBytes);
+  Step* chosen = hit != cache.end() ? firstStepOfRow(hit->second) : nullptr;
+  if (chosen == nullptr) {
+    // A miss, or another model's entry naming a row this model lacks.
+    chosen = searchFromCurrentState();
+    if (chosen == nullptr)
+      return;   // no applicable attack step: nothing to choose or remember
+    if (hit == cache.end())
+      cache.emplace(std::string(keyBytes), chosen->attackStepIndex);
+  }
+
+  searchTree.bestNextStep(chosen);
+  decisionTree.bestNextStep(chosen);
+  *chosen->weightSV->secondValue = 1;
+  *beginDecision->secondValue = 1;
+}
+
+// While a search runs, the state walks copy the values of plain state
+// variables straight to and from their cells: a search restores the whole
+// state after every outcome it tries, millions of times for a real model.
+// Nothing can share or replace a state variable meanwhile, so the cells
+// found at its start stay valid.
+class TALVEKModel::ValueCellScope
+{
+public:
+  explicit ValueCellScope(TALVEKModel& m) : model(m), wasActive(m.valueCellsActive)
+  {
+    if (!wasActive) {
+      model.mapValueCells();
+      model.valueCellsActive = true;
+    }
+  }
+  ~ValueCellScope() { model.valueCellsActive = wasActive; }
+  ValueCellScope(const ValueCellScope&) = delete;
+  ValueCellScope& operator=(const ValueCellScope&) = delete;
+
+private:
+  TALVEKModel& model;
+  bool wasActive;
+};
+
+Step* TALVEKModel::searchFromCurrentState()
+{
+  ValueCellScope cells(*this);
+  searchTree.reset(this);
+  // The first level is the continuation search at depth 0: an idle step
+  // there has idle depth 0, any other INT_MAX.  Its snapshot goes to level
+  // 0's buffer, which holds the key: the same bytes again.
+  Step* chosen = nullptr;
+  double payoff = 0;
+  double cost = 0;
+  double detection = 0;
+  int idle = -1;
+  explore(horizon, &chosen, &payoff, &cost, &detection, searchTree.current, 0, &idle);
+  return chosen;
+}
+
+void TALVEKModel::exploreStateSpace(int h, Step** bestStep, double* payoff, double* cost,
+                                    double* detection, StateLookAheadNode* node, int depth,
+                                    int* idleDepth)
+{
+  prepareScratch(StateSize(), depth + 1);
+  ValueCellScope cells(*this);
+  explore(h, bestStep, payoff, cost, detection, node, depth, idleDepth);
+}
+
+void TALVEKModel::explore(int h, Step** bestStep, double* bestPayoff, double* bestCost,
+                          double* bestDetection, StateLookAheadNode* node, int depth,
+                          int* idleDepth)
+{
+  unsigned char* snapshot = scratchLevel(depth);
+  CurrentState(snapshot);
+  double best = -DBL_MAX;
+
+  for (size_t i = 0; i < attackSteps.size(); i++) {
+    const std::vector<Step*>& row = attackSteps[i];
+    if (row.empty())
+      continue;
+    Step* s = row[0];
+    if (!s->preconditionsMet())
+      continue;
+    int idle = isDoNothing(s) ? depth : INT_MAX;
+    StateLookAheadNode* child = node->addChild(static_cast<int>(i), 0, node->probability,
+                                               node->detection, node->cost, node->payoff);
+    double cost = s->getCost();
+    double payoff = 0;
+    double detection = 0;
+    for (Step* o : row) {
+      const double p = o->getOutcomeProbability();
+      const double d = o->getDetection();
+      o->executeEffects();
+      if (h == 1) {
+        payoff += p * calculatePayoff();
+        detection += p * d;
+      } else {
+        Step* nextStep = nullptr;
+        double nextPayoff = 0;
+        double nextCost = 0;
+        double nextDetection = 0;
+        int nextIdle = -1;
+        explore(h - 1, &nextStep, &nextPayoff, &nextCost, &nextDetection, child, depth + 1,
+                &nextIdle);
+        payoff += p * nextPayoff;
+        cost += p * nextCost;
+        idle = std::min(idle, nextIdle);
+        detection += p * (1 - (1 - d) * (1 - nextDetection));
+      }
+      SetState(snapshot);
+    }
+    const double a = (payoff - cost) - static_cast<double>(detectionWeight) * detection;
+    child->searchCost = cost;
+    child->searchDetection = detection;
+    child->searchPayoff = payoff;
+    child->attractiveness = a;
+    if (a > best || (std::fabs(a - best) <= kTieTolerance && *idleDepth < idle)) {
+      best = a;
+      *idleDepth = idle;
+      *bestStep = s;
+      *bestPayoff = payoff;
+      *bestCost = cost;
+      *bestDetection = detection;
+    }
+  }
+}

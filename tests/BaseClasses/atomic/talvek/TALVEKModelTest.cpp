@@ -1,0 +1,215 @@
+// The model's tables, flat state, listing, printing and hierarchy.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+#include "ToyModel.h"
+
+namespace {
+
+class TALVEKModelTest : public ::testing::Test
+{
+protected:
+  void SetUp() override { TALVEKModel::cache.clear(); }
+};
+
+// A model with nothing but what a test hands to commonInit.
+class BareModel : public TALVEKModel
+{
+public:
+  double convertCostToUtility(double c) override { return c; }
+  double convertPayoffToUtility(double v) override { return v; }
+  double convertDetectionToUtility(double d) override { return d; }
+};
+
+// Counts its deletions, to see the model release its state variables.
+class CountedAccess : public Access
+{
+public:
+  static int deleted;
+  CountedAccess(const char* name, short v) : Access(name, v) {}
+  ~CountedAccess() override { deleted++; }
+};
+int CountedAccess::deleted = 0;
+
+TEST_F(TALVEKModelTest, ConstructionAndCommonInitFillTheTables)
+{
+  BareModel m;
+  EXPECT_EQ(m.horizon, 1);
+  EXPECT_EQ(m.detectionWeight, 0);
+  EXPECT_EQ(m.NumActions, 0);
+  EXPECT_TRUE(m.attackSteps.empty());
+  EXPECT_TRUE(m.searchTree.isEmpty());
+
+  ScriptedStep s0, s1, s2;
+  Step* steps[] = {&s0, &s1, &s2};
+  BaseTALVEKAction* actions[] = {&s0, &s1, &s2};
+  PostselectGroup group;
+  BaseGroupClass* groups[] = {&group};
+  const int counts[] = {2, 1};
+  Goal* goal = new Goal("g", 0);
+  BaseStateVariableClass* svs[] = {goal};
+  Goal* goals[] = {goal};
+  m.horizon = 4;
+  m.detectionWeight = 7;
+  m.commonInit("M", 1, svs, 3, actions, 1, groups, 2, counts, steps, 1, goals);
+
+  EXPECT_STREQ(m.name, "M");
+  EXPECT_EQ(m.NumStateVariables, 1);
+  EXPECT_EQ(m.NumActions, 3);
+  EXPECT_EQ(m.NumGroups, 1);
+  EXPECT_EQ(m.horizon, 1);
+  EXPECT_EQ(m.detectionWeight, 0);
+  ASSERT_EQ(m.attackSteps.size(), 2u);
+  EXPECT_EQ(m.attackSteps[0], (std::vector<Step*>{&s0, &s1}));
+  EXPECT_EQ(m.attackSteps[1], (std::vector<Step*>{&s2}));
+  EXPECT_EQ(s1.attackStepIndex, 0);
+  EXPECT_EQ(s2.attackStepIndex, 1);
+  EXPECT_EQ(s0.model, &m);
+  EXPECT_EQ(group.model, &m);
+  EXPECT_EQ(m.goals, (std::vector<Goal*>{goal}));
+
+  EXPECT_EQ(m.getStep(0), &s0);
+  EXPECT_EQ(m.getStep(1), &s2);
+  EXPECT_EQ(m.getStep(2), nullptr);
+  EXPECT_EQ(m.getStep(-1), nullptr);
+  EXPECT_EQ(m.getOutcome(0, 0), nullptr);
+  EXPECT_EQ(m.getOutcome(0, 1), &s1);
+  EXPECT_EQ(m.getOutcome(1, 1), nullptr);
+  EXPECT_EQ(m.getOutcome(2, 1), nullptr);
+}
+
+TEST_F(TALVEKModelTest, DestructorDeletesTheStateVariables)
+{
+  CountedAccess::deleted = 0;
+  {
+    BareModel m;
+    BaseStateVariableClass* svs[] = {new CountedAccess("a", 0), nullptr,
+                                     new CountedAccess("b", 0)};
+    m.setSVs(svs, 3);
+  }
+  EXPECT_EQ(CountedAccess::deleted, 2);
+}
+
+TEST_F(TALVEKModelTest, FlatStateFollowsTheTableOrder)
+{
+  ToyModel m({doNothingRow()}, 1, 0, false);
+  *m.goal->secondValue = 0x0102;
+  *m.chosen[0]->secondValue = 7;
+  auto bytes = m.state();
+  ASSERT_EQ(bytes.size(), 10u);   // Goal, Flag, MakeDecision, Chosen, Weight
+  short goalValue;
+  std::memcpy(&goalValue, bytes.data(), 2);
+  EXPECT_EQ(goalValue, 0x0102);
+
+  auto other = bytes;
+  EXPECT_EQ(m.CompareState(bytes.data(), other.data()), 1);
+  other.back() ^= 1;
+  EXPECT_EQ(m.CompareState(bytes.data(), other.data()), 0);
+
+  other[6] = 9;   // Chosen
+  m.SetState(other.data());
+  EXPECT_EQ(*m.chosen[0]->secondValue, 9);
+  EXPECT_EQ(m.state(), other);
+
+  BareModel empty;
+  EXPECT_EQ(empty.StateSize(), 0);
+  EXPECT_EQ(empty.CompareState(bytes.data(), other.data()), 1);
+}
+
+TEST_F(TALVEKModelTest, ListsActionsGroupsModelsAndStateVariables)
+{
+  ToyModel m({doNothingRow(), goalRow()}, 1, 0, false);
+  List<BaseActionClass> actions;
+  m.listActions(&actions);
+  ASSERT_EQ(actions.getNumItems(), m.NumActions);
+  EXPECT_EQ(actions.getItem(0), m.decisions[0].get());
+
+  List<BaseGroupClass> groups;
+  m.listGroups(&groups);
+  EXPECT_EQ(groups.getNumItems(), 3);
+  EXPECT_STREQ(groups.getItem(2)->name, "AdversaryDecisionGroup");
+
+  // Two actions of one name: only the first is listed.
+  m.outcomes[1][1]->defineName("AOutcome0");
+  List<BaseActionClass> named;
+  m.listActions("AOutcome0", &named);
+  ASSERT_EQ(named.getNumItems(), 1);
+  EXPECT_EQ(named.getItem(0), m.outcomes[1][0]);
+  m.listActions("nothing", &named);
+  EXPECT_EQ(named.getNumItems(), 1);
+
+  List<BaseModelClass> models;
+  m.listModels("Other", &models);
+  EXPECT_EQ(models.getNumItems(), 0);
+  m.listModels("Toy", &models);
+  EXPECT_EQ(models.getNumItems(), 1);
+
+  List<BaseStateVariableClass> svs;
+  List<BaseModelClass> owners;
+  m.listSVs("Other", "Goal", &svs, &owners);
+  EXPECT_EQ(svs.getNumItems(), 0);
+  EXPECT_EQ(owners.getNumItems(), 0);
+  m.flag->SetName("Goal");
+  m.listSVs("Toy", "Goal", &svs, &owners);
+  ASSERT_EQ(svs.getNumItems(), 2);
+  EXPECT_EQ(svs.getItem(0), m.goal);
+  EXPECT_EQ(svs.getItem(1), m.flag);
+  EXPECT_EQ(owners.getNumItems(), 1);
+  EXPECT_EQ(owners.getItem(0), &m);
+}
+
+TEST_F(TALVEKModelTest, PrintStateWritesTheHeaderAndEveryVariable)
+{
+  ToyModel m({doNothingRow()}, 1, 0, false, "M");
+  *m.goal->secondValue = 1;
+  std::ostringstream out;
+  m.printState(&out);
+  EXPECT_EQ(out.str(), "Model: (" + std::to_string(m.modelId) + ")M\n"
+                       "  Goal = 1\n  Flag = 0\n  MakeDecision = 0\n"
+                       "  DoNothingChosen = 0\n  DoNothingWeight = 0\n");
+}
+
+TEST_F(TALVEKModelTest, IsALeafOfTheModelHierarchy)
+{
+  BareModel m;
+  EXPECT_EQ(m.GetModelType(), 1);
+  EXPECT_EQ(m.GetNumberOfChildren(), 0);
+  EXPECT_DEATH(m.GetChild(0), "Assertion failed: false, file TALVEKModel, line 1038");
+}
+
+TEST_F(TALVEKModelTest, GlobalActionsTouchStateHeldElsewhere)
+{
+  ToyModel m({goalRow()}, 1, 0, false);
+  ScriptedStep* failure = m.outcomes[0][0];
+  ScriptedStep* success = m.outcomes[0][1];
+  m.AddAffectArc(m.goal, success);
+  m.AddEnableArc(m.flag, failure);
+  m.AddEnableArc(m.chosen[0], failure);
+
+  std::forward_list<BaseActionClass*> global;
+  m.GetGlobalActions(global);
+  EXPECT_TRUE(global.empty());
+
+  // The goal joins a variable outside the model, which then holds its value.
+  Access outside("outside", 0);
+  outside.share(m.goal);
+  ASSERT_FALSE(m.goal->getStored());
+  m.GetGlobalActions(global);
+  EXPECT_EQ(std::vector<BaseActionClass*>(global.begin(), global.end()),
+            std::vector<BaseActionClass*>{success});
+
+  std::forward_list<BaseActionClass*> local;
+  m.GetLocalActions(local);
+  std::vector<BaseActionClass*> localList(local.begin(), local.end());
+  EXPECT_EQ(localList.size(), static_cast<size_t>(m.NumActions - 1));
+  EXPECT_EQ(std::count(localList.begin(), localList.end(), success), 0);
+  // Pushed to the front in action order: the last action comes first.
+  EXPECT_EQ(localList.front(), failure);
+  EXPECT_EQ(localList.back(), m.decisions[0].get());
+}
+
+}  // namespace
