@@ -1,0 +1,285 @@
+#include "simulator/EventList.h"
+
+#include "BaseClasses/BaseActionClass.h"
+#include "random/Distributions.h"
+#include "simulator/EventHandle.h"
+
+namespace {
+
+void SetSlot(Event* e, Event** slot)
+{
+  if (e->action != nullptr && e->action->eventHandle != nullptr) {
+    e->action->eventHandle->eventSlot = slot;
+  }
+}
+
+}  // namespace
+
+EventList::EventList(int n) : numEvents(0)
+{
+  if (n < 0) {
+    n = 0;
+  }
+  pool.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    pool.push_back(new Event());
+  }
+  heap.assign(static_cast<size_t>(n), nullptr);
+  ties.reserve(static_cast<size_t>(n));
+}
+
+EventList::~EventList()
+{
+  ClearEventList();
+  for (Event* e : pool) {
+    delete e;
+  }
+}
+
+void EventList::Place(int position, Event* e)
+{
+  heap[static_cast<size_t>(position)] = e;
+  SetSlot(e, &heap[static_cast<size_t>(position)]);
+}
+
+void EventList::Swap(int a, int b)
+{
+  Event* first = heap[static_cast<size_t>(a)];
+  Place(a, heap[static_cast<size_t>(b)]);
+  Place(b, first);
+}
+
+Event* EventList::TakeFromPool(const Event& e)
+{
+  if (pool.empty()) {
+    return new Event(e);
+  }
+  Event* taken = pool.back();
+  pool.pop_back();
+  *taken = e;
+  return taken;
+}
+
+int EventList::BubbleUp(int i)
+{
+  while (i > 0) {
+    int p = (i - 1) / 2;
+    Event* parent = heap[static_cast<size_t>(p)];
+    Event* child = heap[static_cast<size_t>(i)];
+    bool swap = false;
+    if (parent->time > child->time) {
+      swap = true;
+    } else if (parent->time == child->time) {
+      int childRank = child->action->Rank();
+      int parentRank = parent->action->Rank();
+      swap = parentRank < childRank;
+    }
+    if (!swap) {
+      break;
+    }
+    Swap(p, i);
+    i = p;
+  }
+  return i;
+}
+
+void EventList::BubbleDown(int i)
+{
+  for (;;) {
+    int l = 2 * i + 1;
+    if (l >= numEvents) {
+      return;
+    }
+    int c = l;
+    int r = l + 1;
+    if (r < numEvents) {
+      Event* left = heap[static_cast<size_t>(l)];
+      Event* right = heap[static_cast<size_t>(r)];
+      if (left->time > right->time) {
+        c = r;
+      } else if (left->time == right->time) {
+        int rightRank = right->action->Rank();
+        int leftRank = left->action->Rank();
+        if (leftRank < rightRank) {
+          c = r;
+        }
+      }
+    }
+    Event* here = heap[static_cast<size_t>(i)];
+    Event* down = heap[static_cast<size_t>(c)];
+    bool swap = false;
+    if (here->time > down->time) {
+      swap = true;
+    } else if (here->time == down->time) {
+      int downRank = down->action->Rank();
+      int hereRank = here->action->Rank();
+      swap = hereRank < downRank;
+    }
+    if (!swap) {
+      return;
+    }
+    Swap(i, c);
+    i = c;
+  }
+}
+
+void EventList::Insert(Event* e)
+{
+  if (e != nullptr) {
+    Insert(*e);
+  }
+}
+
+void EventList::Insert(const Event& e)
+{
+  Event* entry = TakeFromPool(e);
+  if (numEvents == static_cast<int>(heap.size())) {
+    heap.push_back(entry);
+    // The vector may have moved: every handle must name the new storage.
+    for (int k = 0; k < numEvents; ++k) {
+      SetSlot(heap[static_cast<size_t>(k)], &heap[static_cast<size_t>(k)]);
+    }
+  } else {
+    heap[static_cast<size_t>(numEvents)] = entry;
+  }
+  SetSlot(entry, &heap[static_cast<size_t>(numEvents)]);
+  ++numEvents;
+  BubbleUp(numEvents - 1);
+}
+
+void EventList::Remove(Event** slot)
+{
+  int position = PositionOf(slot);
+  Event* removed = *slot;
+  pool.push_back(removed);
+  SetSlot(removed, nullptr);
+  --numEvents;
+  Event* last = heap[static_cast<size_t>(numEvents)];
+  if (position == numEvents) {
+    heap[static_cast<size_t>(numEvents)] = nullptr;
+    return;
+  }
+  Place(position, last);
+  heap[static_cast<size_t>(numEvents)] = nullptr;
+  if (BubbleUp(position) == position) {
+    BubbleDown(position);
+  }
+}
+
+void EventList::ModifyKey(Event** slot)
+{
+  int i = PositionOf(slot);
+  if (BubbleUp(i) == i) {
+    BubbleDown(i);
+  }
+}
+
+void EventList::ClearEventList()
+{
+  for (int k = 0; k < numEvents; ++k) {
+    Event* e = heap[static_cast<size_t>(k)];
+    pool.push_back(e);
+    if (e->action != nullptr && e->action->eventHandle != nullptr) {
+      e->action->eventHandle->eventSlot = nullptr;
+      e->action->eventHandle->notInReactivationList = true;
+    }
+    heap[static_cast<size_t>(k)] = nullptr;
+  }
+  numEvents = 0;
+}
+
+void EventList::FindEquals(int i)
+{
+  ties.push_back(i);
+  Event* here = heap[static_cast<size_t>(i)];
+  int children[2] = {2 * i + 1, 2 * i + 2};
+  for (int child : children) {
+    if (child >= numEvents) {
+      continue;
+    }
+    Event* other = heap[static_cast<size_t>(child)];
+    if (other->time != here->time) {
+      continue;
+    }
+    int hereRank = here->action->Rank();
+    int otherRank = other->action->Rank();
+    if (hereRank == otherRank) {
+      FindEquals(child);
+    }
+  }
+}
+
+Event** EventList::Earliest()
+{
+  if (numEvents == 0) {
+    return nullptr;
+  }
+  FindEquals(0);
+  if (ties.size() == 1) {
+    ties.clear();
+    return &heap[0];
+  }
+  double total = 0.0;
+  for (int position : ties) {
+    total += heap[static_cast<size_t>(position)]->action->Weight();
+  }
+  double u = TheDistribution->generator->rnd();
+  double threshold = total * u;
+  int chosen = ties.back();
+  double running = 0.0;
+  for (int position : ties) {
+    running += heap[static_cast<size_t>(position)]->action->Weight();
+    if (running > threshold) {
+      chosen = position;
+      break;
+    }
+  }
+  ties.clear();
+  return &heap[static_cast<size_t>(chosen)];
+}
+
+int EventList::IsValid()
+{
+  for (int j = 0; 2 * j + 1 < numEvents; ++j) {
+    int l = 2 * j + 1;
+    int r = l + 1;
+    double t = heap[static_cast<size_t>(j)]->time;
+    if (t > heap[static_cast<size_t>(l)]->time) {
+      return l;
+    }
+    if (r < numEvents && t > heap[static_cast<size_t>(r)]->time) {
+      return r;
+    }
+  }
+  for (int k = 0; k < numEvents; ++k) {
+    Event* e = heap[static_cast<size_t>(k)];
+    if (e->action == nullptr || e->action->eventHandle == nullptr ||
+        e->action->eventHandle->eventSlot != &heap[static_cast<size_t>(k)]) {
+      return 100000 + k;
+    }
+  }
+  for (size_t k = static_cast<size_t>(numEvents); k < heap.size(); ++k) {
+    if (heap[k] != nullptr) {
+      return static_cast<int>(k);
+    }
+  }
+  for (auto it = pool.rbegin(); it != pool.rend(); ++it) {
+    for (int k = 0; k < numEvents; ++k) {
+      if (heap[static_cast<size_t>(k)] == *it) {
+        return -k;
+      }
+    }
+  }
+  return 0;
+}
+
+void EventList::PrintList(std::ostream& out)
+{
+  out << "------------------Event List-----------------" << std::endl;
+  for (int k = 0; k < numEvents; ++k) {
+    Event* e = heap[static_cast<size_t>(k)];
+    out << "(" << (e->action != nullptr ? e->action->name : "") << ") " << e->enablingTime << " --> "
+        << e->time << std::endl;
+  }
+  out << "---------------------------------------------" << std::endl << std::endl;
+}

@@ -1,0 +1,52 @@
+#ifndef ZILVEX_EVENTLIST_H
+#define ZILVEX_EVENTLIST_H
+
+#include <ostream>
+#include <vector>
+
+#include "simulator/Event.h"
+
+// Binary min-heap of pooled events ordered by time, then by the higher rank
+// of the scheduled group.  Every move of an entry writes its new heap slot
+// into the group's EventHandle, so that a group's event is reached, removed
+// or re-keyed without a search.
+class EventList {
+public:
+  explicit EventList(int n);
+  ~EventList();
+
+  EventList(const EventList&) = delete;
+  EventList& operator=(const EventList&) = delete;
+
+  void Insert(Event* e);
+  void Insert(const Event& e);
+  void Remove(Event** slot);
+  void Remove(void* slot) { Remove(static_cast<Event**>(slot)); }
+  void ModifyKey(Event** slot);
+  void ClearEventList();
+  // Slot of the next event to fire (ties in time and rank drawn by weight
+  // with one uniform), or null when the list is empty.
+  Event** Earliest();
+  void FindEquals(int i);
+  int BubbleUp(int i);
+  void BubbleDown(int i);
+  int IsValid();
+  void PrintList(std::ostream& out);
+
+  int GetNumEvents() const { return numEvents; }
+  int GetPoolSize() const { return static_cast<int>(pool.size()); }
+
+  // Free events; the back of the vector is the front of the pool.
+  std::vector<Event*> pool;
+  std::vector<Event*> heap;
+  int numEvents;
+  std::vector<int> ties;
+
+private:
+  int PositionOf(Event** slot) const { return static_cast<int>(slot - heap.data()); }
+  void Place(int position, Event* e);
+  void Swap(int a, int b);
+  Event* TakeFromPool(const Event& e);
+};
+
+#endif

@@ -1,0 +1,190 @@
+#ifndef ZILVEX_SIMULATORCLASS_H
+#define ZILVEX_SIMULATORCLASS_H
+
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "BaseClasses/Heap.h"
+#include "BaseClasses/List.h"
+#include "simulator/AffectsNode.h"
+#include "simulator/EventHandle.h"
+#include "simulator/ProcessorClock.h"
+
+class BaseActionClass;
+class BaseGroupClass;
+class BaseStudyClass;
+class DataPacket;
+class Event;
+class EventList;
+class PacketQueue;
+class PerformanceVariableNode;
+class PVModel;
+class TraceFileContainer;
+class TraceFileXML;
+class TraceFileZilvex;
+class ZilvexSocket;
+
+// The simulator: one object, a local of the program entry.  It parses the
+// command line, builds the model through the study, runs the batches over
+// its event list and delivers the observations to the result files and the
+// simulation manager.
+class SimulatorClass {
+public:
+  enum RandomNumberGeneratorType { LaggedFibonacciType = 0, TauswortheType = 1, MersenneTwisterType = 2 };
+
+  SimulatorClass();  // ends the program with exit code 1
+  SimulatorClass(int argc, char** argv);
+  ~SimulatorClass();
+
+  SimulatorClass(const SimulatorClass&) = delete;
+  SimulatorClass& operator=(const SimulatorClass&) = delete;
+
+  void Run();
+
+  // Command line.
+  short ParseCommandLineOptions(int argc, char** argv);
+  void PrintUsage();
+  static std::string to_string(int type);
+
+  void HandleInvalidDistParams(BaseActionClass* action, const std::string& message);
+  void DestructConnectivityList();
+  void PrintConnectivityList(std::ostream* out);
+
+  // Firing step and connectivity lists.
+  bool SimStep();
+  bool SimStepSS();
+  int GenerateInitialEnabledList();
+  int GenerateCompleteEventList();
+  int GenerateCompleteEventListSS();
+  void CheckReactivationList();
+  void RemoveAffectedActions();
+  void InsertAffectedActions();
+  short GenerateConnectivityList();
+  short GenerateConnectivityListOld();
+  int AddActionAffects(BaseActionClass* group, BaseActionClass* action);
+  int AddActionAffectsOld(BaseActionClass* group, BaseActionClass* action);
+  void ClearActionAffectsList(BaseActionClass* action);
+
+  // Simulation loops.
+  void TerminatingSimulation();
+  void SteadyStateSimulation();
+
+  // Reports.
+  DataPacket* CreateDataPacket(int count);
+  bool CheckReportSize(double cpu);
+  int OutputThreadFunc();
+  void ResetDataPacketBuffer();
+  // Writes the reports still held back when a loop ends, to the result
+  // files only, so that they hold every batch counted.
+  void WriteHeldReports();
+  static unsigned long StaticOutputThreadFunc(void* simulator);
+  static unsigned long StaticSocketThreadFunc(void* simulator);
+  int SocketThreadFunc();
+
+  // Result messages and files.
+  int Output(ZilvexSocket* socket, std::ostream* file, const double* data, int n);
+  int OutputInt(ZilvexSocket* socket, std::ostream* file, int value);
+  int OutputShort(ZilvexSocket* socket, std::ostream* file, short value);
+  int OutputByte(ZilvexSocket* socket, std::ostream* file, char value);
+  static double EndianConvertDouble(double value);
+  void OutputCPUTime(ZilvexSocket* socket, double seconds);
+  void OutputDataBinary(ZilvexSocket* socket, std::ostream* file, DataPacket* first, DataPacket* second);
+  void OutputDataCSV(std::ostream* file, DataPacket* first, DataPacket* second);
+  std::ofstream* CreateAsciiFile(const char* fileName);
+  void CloseAsciiFile(std::ofstream* file);
+  std::string CreateBinFileHeader(int fileVersion);
+  std::ofstream* CreateBinFile(const char* fileName);
+  void UpdateBinFileHeader(std::ofstream* file);
+  void CloseBinFile(std::ofstream* file);
+  static std::string FormatValue(double value);
+
+  // Simulation-manager link.
+  ZilvexSocket* WaitForSimMgrConnection(int timeout);
+  void ListenToSimMgr(ZilvexSocket* socket);
+  void ListenToSimMgrLoop(ZilvexSocket* socket);
+
+  // Fields, in the order of the simulator's state.
+  char* overrideString;
+  Heap<double>* batchEndHeap;
+  Heap<int>* batchCountHeap;
+  CpuTimer* cpuTimer;
+  PerformanceVariableNode** pvNodes;
+  BaseActionClass** actions;
+  List<BaseGroupClass>* groupList;
+  List<BaseActionClass>* actionList;
+  Event* scratchEvent;
+  Event** nextEventSlot;
+  BaseActionClass* actionToFire;
+  BaseActionClass* lastFired;
+  BaseActionClass* placeholderAction;
+  AffectsNode* affectsCursor;
+  EventList* eventList;
+  EventHandle* eventHandles;
+  BaseGroupClass** groups;
+  BaseGroupClass** initialEnabled;
+  ReactivationList reactivationList;
+  int numInitialEnabled;
+  int runStatus;
+  double now;
+  PVModel* pvModel;
+  BaseStudyClass* study;
+  PacketQueue* freeQueue;
+  PacketQueue* fullQueue;
+  DataPacket* sumPacket;
+  DataPacket* squaresPacket;
+  int queueSize;
+  int outputCount;
+  ZilvexSocket* simMgrSocket;
+  ZilvexSocket* listenSocket;
+  int acceptTimeout;
+  int pollTimeout;
+  int reportSize;
+  unsigned short port;
+  int clientID;
+  int experiment;
+  int numPVs;
+  double cpuTime;
+  int terminating;
+  std::string traceFileName;
+  int traceLevel;
+  bool textTrace;
+  bool xmlTrace;
+  TraceFileContainer* traceContainer;
+  TraceFileZilvex* textTraceFile;
+  TraceFileXML* xmlTraceFile;
+  int seed;
+  int maxBatches;
+  char* asciiFileName;
+  char* binFileName;
+  bool waitForManager;
+  int actionsFired;
+  RandomNumberGeneratorType rngType;
+  std::ofstream* asciiFile;
+  std::ofstream* binFile;
+  int numBatches;
+
+private:
+  void SetDefaults();
+  void Build();
+  void Shutdown();
+  void ScheduleGroup(BaseActionClass* group);
+  void JoinReactivationList(BaseActionClass* group);
+  void DropReactivationMembership(BaseActionClass* group);
+  void RewriteAndCloseBinFile();
+  // Start-up refusals: -t 0 and -w (not available yet), a seed that leaves
+  // the generator in its zero state.
+  void RefuseUnsupportedRequests();
+  void RefuseDegenerateSeed();
+  // SIMTEST read like the numeric options (empty or non-numeric is 0).
+  static int ReadSimTest(bool& isSet);
+
+  int* considered;          // index array handed to ConsiderOnly
+  bool shutDown;
+};
+
+// The study factory of the model the program is built with.
+BaseStudyClass* GenerateStudy();
+void DestructStudy();
+
+#endif

@@ -1,0 +1,126 @@
+// Result packets, their queues and the report schedule.
+
+#include <iostream>
+
+#include "simulator/DataPacket.h"
+#include "simulator/PacketQueue.h"
+#include "simulator/SimulatorClass.h"
+#include "simulator/net/ZilvexSocket.h"
+
+DataPacket* SimulatorClass::CreateDataPacket(int count)
+{
+  DataPacket* packet = new DataPacket(-1, -1, count, reportSize);
+  packet->clientID = clientID;
+  packet->experiment = experiment;
+  return packet;
+}
+
+bool SimulatorClass::CheckReportSize(double cpu)
+{
+  if (simMgrSocket != nullptr) {
+    ListenToSimMgr(simMgrSocket);
+  }
+  const double ratio = cpu / outputCount;
+
+  fullQueue->Put(sumPacket);
+  fullQueue->Put(squaresPacket);
+  sumPacket = freeQueue->Take();
+  if (sumPacket == nullptr) {
+    sumPacket = CreateDataPacket(numPVs);
+  }
+  squaresPacket = freeQueue->Take();
+  if (squaresPacket == nullptr) {
+    squaresPacket = CreateDataPacket(numPVs);
+  }
+
+  if (ratio < 0.2 && outputCount > 10) {
+    const int queued = fullQueue->Size();
+    if (queued < queueSize && runStatus != 1) {
+      return false;
+    }
+  }
+  ++outputCount;
+  OutputThreadFunc();
+  return true;
+}
+
+int SimulatorClass::OutputThreadFunc()
+{
+  for (;;) {
+    DataPacket* sums = fullQueue->Take();
+    if (sums == nullptr) {
+      break;
+    }
+    DataPacket* squares = fullQueue->Take();
+    if (simMgrSocket != nullptr) {
+      OutputCPUTime(simMgrSocket, cpuTime);
+    }
+    if (simMgrSocket != nullptr || binFile != nullptr) {
+      OutputDataBinary(simMgrSocket, binFile, sums, nullptr);
+    }
+    if (asciiFile != nullptr) {
+      OutputDataCSV(asciiFile, sums, nullptr);
+    }
+    freeQueue->Put(sums);
+    freeQueue->Put(squares);
+  }
+  if (runStatus == 1 && fullQueue->Size() == 0) {
+    runStatus = 2;
+  }
+  if (binFile != nullptr) {
+    UpdateBinFileHeader(binFile);
+  }
+  return 0;
+}
+
+void SimulatorClass::WriteHeldReports()
+{
+  if (fullQueue->Size() == 0) {
+    return;
+  }
+  // A manager that stopped the run, or whose link failed, gets nothing more.
+  ZilvexSocket* manager = simMgrSocket;
+  simMgrSocket = nullptr;
+  OutputThreadFunc();
+  simMgrSocket = manager;
+}
+
+void SimulatorClass::ResetDataPacketBuffer()
+{
+  while (DataPacket* packet = fullQueue->Take()) {
+    freeQueue->Put(packet);
+  }
+}
+
+unsigned long SimulatorClass::StaticOutputThreadFunc(void* simulator)
+{
+  SimulatorClass* self = static_cast<SimulatorClass*>(simulator);
+  while (self->runStatus != 2) {
+    self->OutputThreadFunc();
+  }
+  return 0;
+}
+
+unsigned long SimulatorClass::StaticSocketThreadFunc(void* simulator)
+{
+  return static_cast<unsigned long>(static_cast<SimulatorClass*>(simulator)->SocketThreadFunc());
+}
+
+int SimulatorClass::SocketThreadFunc()
+{
+  while (runStatus == 0) {
+    simMgrSocket = WaitForSimMgrConnection(-1);
+    if (simMgrSocket == nullptr) {
+      continue;
+    }
+    while (runStatus == 0) {
+      if (simMgrSocket->Select(pollTimeout)) {
+        ListenToSimMgr(simMgrSocket);
+      } else if (simMgrSocket->GetErrorString() != nullptr) {
+        std::cout << "Error reading socket 'select'... Exiting." << std::endl;
+        runStatus = 2;
+      }
+    }
+  }
+  return 0;
+}

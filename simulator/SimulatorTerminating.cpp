@@ -1,0 +1,121 @@
+// Terminating simulation: independent batches from the initial state up to
+// the last time point of the reward variables.
+
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+#include "BaseClasses/BaseActionClass.h"
+#include "reward/PVModel.h"
+#include "reward/PerformanceVariableNode.h"
+#include "simulator/DataPacket.h"
+#include "simulator/Event.h"
+#include "simulator/EventList.h"
+#include "simulator/GlobalDebugLevel.h"
+#include "simulator/SimulatorClass.h"
+#include "simulator/trace/TraceFileContainer.h"
+
+void SimulatorClass::TerminatingSimulation()
+{
+  delete scratchEvent;
+  scratchEvent = new Event();
+  delete placeholderAction;
+  placeholderAction = new BaseActionClass();
+
+  const int stateSize = pvModel->StateSize();
+  std::vector<char> initialState(static_cast<size_t>(stateSize > 0 ? stateSize : 1));
+  pvModel->CurrentState(initialState.data());
+
+  if (GlobalDebugLevel > 3) {
+    // printf shares the standard output with the stream, which is not
+    // synchronised with it: flush on both sides to keep the lines in order.
+    std::cout.flush();
+    for (int i = 0; i < stateSize; ++i) {
+      std::printf("OriginalState[%d] = %d\n", i, static_cast<int>(static_cast<signed char>(initialState[static_cast<size_t>(i)])));
+    }
+    std::fflush(stdout);
+  }
+
+  GenerateInitialEnabledList();
+
+  delete cpuTimer;
+  cpuTimer = new CpuTimer();
+  cpuTimer->startTicks = ProcessorClock::Milliseconds();
+
+  delete sumPacket;
+  sumPacket = CreateDataPacket(numPVs);
+  delete squaresPacket;
+  squaresPacket = CreateDataPacket(numPVs);
+
+  traceContainer->newBatch();
+  int obs = 0;
+
+  while (runStatus == 0) {
+    now = 0.0;
+    eventList->ClearEventList();
+    for (BaseActionClass* member : reactivationList) {
+      member->Reactivation = false;
+    }
+    reactivationList.clear();
+
+    if (GenerateCompleteEventList() != 0) {
+      std::cerr << "ERROR: unable to generate event list\n";
+      std::cerr.flush();
+      std::exit(1);
+    }
+    lastFired = placeholderAction;
+    const double endTime = pvModel->largestStop;
+    if (traceContainer->getTraceLevel() > 0) {
+      traceContainer->printInitialState();
+    }
+
+    nextEventSlot = eventList->Earliest();
+    if (nextEventSlot != nullptr) {
+      now = (*nextEventSlot)->time;
+      actionToFire = (*nextEventSlot)->action;
+      while (now <= endTime) {
+        bool more = SimStep();
+        if (traceContainer->getTraceLevel() > 2) {
+          traceContainer->printState();
+        }
+        if (!more) {
+          break;
+        }
+      }
+    }
+
+    traceContainer->newBatch();
+    pvModel->EndAccumulate(endTime);
+    for (int k = 0; k < numPVs; ++k) {
+      sumPacket->Value(k, obs) = pvNodes[k]->sum;
+      squaresPacket->Value(k, obs) = pvNodes[k]->sumOfSquares;
+    }
+    ++obs;
+    ++numBatches;
+
+    const bool limitReached = maxBatches > 0 && numBatches >= maxBatches;
+    if (limitReached) {
+      runStatus = 1;
+    }
+    if (obs == reportSize || limitReached) {
+      for (int k = 0; k < numPVs; ++k) {
+        sumPacket->counts[k] = obs;
+        squaresPacket->counts[k] = obs;
+      }
+      cpuTime = (ProcessorClock::Milliseconds() - cpuTimer->startTicks) / 1000.0;
+      CheckReportSize(cpuTime);
+      obs = 0;
+    }
+
+    pvModel->SetState(initialState.data());
+    pvModel->PVReset();
+  }
+
+  WriteHeldReports();
+
+  delete scratchEvent;
+  scratchEvent = nullptr;
+  delete placeholderAction;
+  placeholderAction = nullptr;
+  lastFired = nullptr;
+}

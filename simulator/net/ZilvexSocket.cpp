@@ -1,0 +1,216 @@
+#include "simulator/net/ZilvexSocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+int ZilvexSocket::LastError()
+{
+  return errno;
+}
+
+ZilvexSocket::ZilvexSocket(bool create) : sock(InvalidHandle), errorString(nullptr)
+{
+  if (create) {
+    sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  }
+}
+
+ZilvexSocket::~ZilvexSocket()
+{
+  ShutdownAndClose();
+}
+
+void ZilvexSocket::ShutdownAndClose()
+{
+  if (sock == InvalidHandle) {
+    return;
+  }
+  if (::shutdown(sock, SHUT_RDWR) != 0 && errno != ENOTCONN) {
+    int code = errno;
+    errorString = "error in shutdown.  errno=";
+    std::cerr << errorString << code << "\n";
+  }
+  ::close(sock);
+}
+
+void ZilvexSocket::Close()
+{
+  ShutdownAndClose();
+  sock = InvalidHandle;
+}
+
+bool ZilvexSocket::Bind(int port)
+{
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_port = htons(static_cast<unsigned short>(port & 0xFFFF));
+  if (::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+    return true;
+  }
+  int code = errno;
+  if (code == EADDRINUSE) {
+    return false;
+  }
+  errorString = "error in bind.  errno=";
+  std::cerr << errorString << code << " (Port=" << port << ")\n";
+  return false;
+}
+
+bool ZilvexSocket::Listen(int backlog)
+{
+  if (::listen(sock, backlog) == 0) {
+    return true;
+  }
+  int code = errno;
+  errorString = "error in listen";
+  std::cerr << errorString << code << "\n";
+  return false;
+}
+
+bool ZilvexSocket::Accept(ZilvexSocket& other)
+{
+  other.sock = ::accept4(sock, nullptr, nullptr, SOCK_CLOEXEC);
+  if (other.sock < 0) {
+    other.sock = InvalidHandle;
+  }
+  return true;
+}
+
+bool ZilvexSocket::Select(int milliseconds)
+{
+  if (sock == InvalidHandle) {
+    // poll would skip a negative descriptor silently; a socket that does
+    // not exist is a failed select.
+    errorString = "error in select";
+    std::cerr << errorString << EBADF << "\n";
+    return false;
+  }
+  pollfd entry{};
+  entry.fd = sock;
+  entry.events = POLLIN;
+  int result;
+  do {
+    result = ::poll(&entry, 1, milliseconds);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) {
+    int code = errno;
+    errorString = "error in select";
+    std::cerr << errorString << code << "\n";
+    return false;
+  }
+  if (result > 0 && (entry.revents & POLLNVAL) != 0) {
+    // Polling something that is not an open socket is a failed select.
+    errorString = "error in select";
+    std::cerr << errorString << EBADF << "\n";
+    return false;
+  }
+  // A closed or reset connection counts as readable: the next receive
+  // tells what happened.
+  return result > 0 && (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+int ZilvexSocket::Send(const char* data, int n)
+{
+  // A stream send may accept fewer bytes than offered; every byte must go
+  // out.  MSG_NOSIGNAL: a peer that has gone away must not kill the
+  // process with SIGPIPE, the failed send is reported instead.
+  int sent = 0;
+  while (sent < n) {
+    ssize_t result = ::send(sock, data + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
+    if (result < 0 && errno == EINTR) {
+      continue;
+    }
+    if (result <= 0) {
+      return static_cast<int>(result);
+    }
+    sent += static_cast<int>(result);
+  }
+  return sent;
+}
+
+int ZilvexSocket::Recv(char* buffer, int n)
+{
+  ssize_t result;
+  do {
+    result = ::recv(sock, buffer, static_cast<size_t>(n), 0);
+  } while (result < 0 && errno == EINTR);
+  return static_cast<int>(result);
+}
+
+int ZilvexSocket::RecvBlock(char* buffer, int n)
+{
+  int received = 0;
+  while (received < n) {
+    int result = Recv(buffer + received, n - received);
+    if (result <= 0) {
+      break;
+    }
+    received += result;
+  }
+  return received;
+}
+
+int ZilvexSocket::RecvBlock(char* buffer, int n, const char* terminator)
+{
+  const int termLength = static_cast<int>(std::strlen(terminator));
+  int received = 0;
+  buffer[0] = '\0';
+  while (received < n) {
+    int result = Recv(buffer + received, n - received);
+    if (result <= 0) {
+      break;
+    }
+    received += result;
+    buffer[received] = '\0';
+    if (received >= termLength &&
+        std::memcmp(buffer + received - termLength, terminator, static_cast<size_t>(termLength)) == 0) {
+      break;
+    }
+  }
+  return received;
+}
+
+bool ZilvexSocket::Connect(const char* host, int port)
+{
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) {
+    return false;
+  }
+  sockaddr_in address{};
+  std::memcpy(&address, found->ai_addr, sizeof(address));
+  ::freeaddrinfo(found);
+  address.sin_port = htons(static_cast<unsigned short>(port & 0xFFFF));
+  int result;
+  do {
+    result = ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  } while (result < 0 && errno == EINTR);
+  if (result == 0) {
+    return true;
+  }
+  int code = errno;
+  errorString = "error in connect: errno=";
+  std::cerr << errorString << code << "\n";
+  return false;
+}
+
+int ZilvexSocket::NonBlocking(bool on)
+{
+  int flags = ::fcntl(sock, F_GETFL, 0);
+  if (flags < 0) {
+    return flags;
+  }
+  flags = on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
+  return ::fcntl(sock, F_SETFL, flags);
+}

@@ -1,0 +1,55 @@
+#ifndef ZILVEX_TRACEFILE_H
+#define ZILVEX_TRACEFILE_H
+
+#include <fstream>
+#include <ostream>
+
+class BaseActionClass;
+class BaseModelClass;
+class BaseStudyClass;
+class PVModel;
+
+// Trace level of the run: the text trace and Traceprintf filter by it.
+extern int TraceLevel;
+// Target stream of Traceprintf (the standard output unless a text trace
+// points it at its own stream).
+extern std::ostream* trout;
+
+// Writes the formatted text to *trout when `level` is not above TraceLevel;
+// a level-0 text also reaches the standard output when trout is elsewhere.
+// Returns 0.
+int Traceprintf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Base of every trace sink.  Every hook does nothing here; the sinks
+// override the ones they report.
+class TraceFile {
+public:
+  TraceFile();
+  explicit TraceFile(const char* fileName);
+  explicit TraceFile(std::ostream* stream);
+  virtual ~TraceFile();
+
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+  virtual void printHeader(PVModel* pv);
+  virtual void printFooter();
+  virtual void printInitialState(BaseModelClass* model, BaseStudyClass* study);
+  virtual void printState(BaseModelClass* model);
+  virtual void printState(PVModel* pv);
+  virtual void printFireAction(BaseActionClass* action, double time);
+  virtual void printPreFireAction(BaseActionClass* action);
+  virtual void printPostFireAction(BaseActionClass* action, BaseActionClass* fired);
+  virtual void newBatch();
+  virtual int printf(int level, const char* format, ...);
+  virtual void printStr(int level, char* text);
+
+  void setTraceLevel(int level);
+  int getTraceLevel() const { return traceLevel; }
+
+  int traceLevel;
+  std::ofstream* fileStream;
+  std::ostream* out;
+};
+
+#endif
