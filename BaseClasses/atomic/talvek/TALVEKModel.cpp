@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <set>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_set>
@@ -412,8 +413,14 @@ void TALVEKModel::recalculateAdversaryDecisionWeights()
 
 void TALVEKModel::recalculateAdversaryDecisionWeights(int mode)
 {
-  if (mode != 3)
-    return;
+  if (mode == 3)
+    decideCached();
+  else
+    decideBounded(mode);
+}
+
+void TALVEKModel::decideCached()
+{
   ZILVEX_ASSERT(horizon >= 1, "TALVEKModel", __LINE__);
 
   const int size = StateSize();
@@ -545,4 +552,391 @@ void TALVEKModel::explore(int h, Step** bestStep, double* bestPayoff, double* be
       *bestDetection = detection;
     }
   }
+}
+
+// ---------------------------------------------------------------- other decision modes
+
+bool TALVEKModel::isIdleRow(int row)
+{
+  Step* s = firstStepOfRow(row);
+  return s != nullptr && isDoNothing(s);
+}
+
+void TALVEKModel::decideBounded(int mode)
+{
+  std::vector<unsigned char> entry(static_cast<size_t>(StateSize()));
+  CurrentState(entry.data());
+
+  StateLookAheadNode* at = decisionTree.current;
+  const bool needed = decisionTree.isEmpty() || at == nullptr
+                      || at->state.size() != static_cast<int>(entry.size())
+                      || !at->state.equals(entry.data());
+  Step* chosen = nullptr;
+  if (!needed) {
+    SetState(entry.data());
+    chosen = decisionTree.bestNextStep();
+  } else if (mode == 0 || (horizon == 1 && mode != 3)) {
+    ZILVEX_ASSERT(horizon >= 1, "TALVEKModel", __LINE__);
+    ValueCellScope cells(*this);
+    chosen = searchWithoutCache();
+    decisionTree.reset(this);
+    CurrentState(decisionTree.current->state.data());
+    decisionTree.bestNextStep(chosen);
+    SetState(entry.data());
+  } else if (mode == 1 || mode == 2) {
+    ZILVEX_ASSERT(horizon >= 1, "TALVEKModel", __LINE__);
+    ValueCellScope cells(*this);
+    const bool fresh = decisionTree.isEmpty();
+    if (fresh) {
+      decisionTree.reset(this);
+      CurrentState(decisionTree.current->state.data());
+    } else {
+      decisionTree.updateCurrentState(this);
+      // A step recorded for the former state must not stand for this one.
+      decisionTree.bestNextStep(nullptr);
+    }
+    if (mode == 1) {
+      int idle = INT_MAX;
+      if (fresh)
+        buildStateTree(decisionTree.current, horizon, &idle);
+      else
+        traverseStateTree(decisionTree.current, horizon, &idle);
+    } else {
+      // Bounds found in another state may name steps that do not apply here.
+      decisionTree.clearAttractivenessFactors();
+      computePathAttractivenessBounds(horizon);
+      useBoundsToDecide(horizon);
+    }
+    SetState(entry.data());
+    chosen = decisionTree.bestNextStep();
+  } else {
+    return;
+  }
+
+  if (chosen == nullptr)
+    return;   // no applicable attack step: nothing to weight
+  *chosen->weightSV->secondValue = 1;
+  *beginDecision->secondValue = 1;
+}
+
+// The search of the cached decision, run without the cache and written out
+// plainly: it is the reference that faster forms of that search must match.
+Step* TALVEKModel::searchWithoutCache()
+{
+  prepareScratch(StateSize(), horizon + 1);
+  searchTree.reset(this);
+  Step* chosen = nullptr;
+  double payoff = 0;
+  double cost = 0;
+  double detection = 0;
+  int idle = -1;
+  // The first level is the continuation search at depth 0: an idle step
+  // there has idle depth 0, any other INT_MAX, and the best idle depth
+  // starts at -1 as the continuation's does.
+  exploreWithoutCache(horizon, &chosen, &payoff, &cost, &detection, searchTree.current, 0, &idle);
+  return chosen;
+}
+
+void TALVEKModel::exploreWithoutCache(int h, Step** bestStep, double* bestPayoff,
+                                      double* bestCost, double* bestDetection,
+                                      StateLookAheadNode* node, int depth, int* idleDepth)
+{
+  unsigned char* snapshot = scratchLevel(depth);
+  CurrentState(snapshot);
+  double best = -DBL_MAX;
+
+  for (size_t i = 0; i < attackSteps.size(); i++) {
+    const std::vector<Step*>& row = attackSteps[i];
+    if (row.empty())
+      continue;
+    Step* s = row[0];
+    if (!s->preconditionsMet())
+      continue;
+    int idle = isDoNothing(s) ? depth : INT_MAX;
+    StateLookAheadNode* child = node->addChild(static_cast<int>(i), 0, node->probability,
+                                               node->detection, node->cost, node->payoff);
+    double cost = s->getCost();
+    double payoff = 0;
+    double detection = 0;
+    for (Step* o : row) {
+      const double p = o->getOutcomeProbability();
+      const double d = o->getDetection();
+      o->executeEffects();
+      if (h == 1) {
+        payoff += p * calculatePayoff();
+        detection += p * d;
+      } else {
+        Step* nextStep = nullptr;
+        double nextPayoff = 0;
+        double nextCost = 0;
+        double nextDetection = 0;
+        int nextIdle = -1;
+        exploreWithoutCache(h - 1, &nextStep, &nextPayoff, &nextCost, &nextDetection, child,
+                            depth + 1, &nextIdle);
+        payoff += p * nextPayoff;
+        cost += p * nextCost;
+        idle = std::min(idle, nextIdle);
+        detection += p * (1 - (1 - d) * (1 - nextDetection));
+      }
+      SetState(snapshot);
+    }
+    const double a = (payoff - cost) - static_cast<double>(detectionWeight) * detection;
+    child->searchCost = cost;
+    child->searchDetection = detection;
+    child->searchPayoff = payoff;
+    child->attractiveness = a;
+    if (a > best || (std::fabs(a - best) <= kTieTolerance && *idleDepth < idle)) {
+      best = a;
+      *idleDepth = idle;
+      *bestStep = s;
+      *bestPayoff = payoff;
+      *bestCost = cost;
+      *bestDetection = detection;
+    }
+  }
+}
+
+void TALVEKModel::buildStateTree(StateLookAheadNode* node, int h, int* idleDepth)
+{
+  if (node == nullptr || h < 1)
+    return;
+  SetState(node->state.data());
+  double best = -DBL_MAX;
+
+  for (size_t i = 0; i < attackSteps.size(); i++) {
+    const std::vector<Step*>& row = attackSteps[i];
+    if (row.empty())
+      continue;
+    Step* s = row[0];
+    if (!s->preconditionsMet())
+      continue;
+    double cost = s->getCost();
+    int idle = isDoNothing(s) ? h : -1;
+    double payoff = 0;
+    double detection = 0;
+    for (size_t j = 0; j < row.size(); j++) {
+      Step* o = row[j];
+      const double p = o->getOutcomeProbability();
+      const double d = o->getDetection();
+      o->executeEffects();
+      const double v = calculatePayoff();
+      // The child records the row's cost as accumulated so far.
+      StateLookAheadNode* child =
+        node->addChild(static_cast<int>(i), static_cast<int>(j), p, d, cost, v);
+      CurrentState(child->state.data());
+      if (h == 1) {
+        payoff += v * p;
+        detection += p * d;
+      } else {
+        int childIdle = INT_MAX;
+        buildStateTree(child, h - 1, &childIdle);
+        payoff += child->expectedPayoff * p;
+        idle = std::max(idle, childIdle);
+        cost += child->expectedCost * p;
+        detection += p * (1 - (1 - child->expectedDetection) * (1 - d));
+      }
+      SetState(node->state.data());
+    }
+    const double a = (payoff - cost) - static_cast<double>(detectionWeight) * detection;
+    if (a > best || (std::fabs(a - best) <= kTieTolerance && *idleDepth > idle)) {
+      *idleDepth = idle;
+      node->bestStep = s;
+      node->expectedCost = cost;
+      node->expectedDetection = detection;
+      node->expectedPayoff = payoff;
+      best = a;
+    }
+  }
+}
+
+void TALVEKModel::evaluateChildren(StateLookAheadNode::Children::iterator first,
+                                   StateLookAheadNode::Children::iterator last, int h,
+                                   double* costOut, double* detectionOut, double* payoffOut,
+                                   int* idleOut)
+{
+  const int k = (*first)->stepIndex;
+  double cost = (*first)->cost;
+  int idle = isIdleRow(k) ? h : -1;
+  double payoff = 0;
+  double detection = 0;
+  for (auto it = first; it != last; ++it) {
+    StateLookAheadNode* m = *it;
+    if (h == 1) {
+      payoff += m->probability * m->payoff;
+      detection += m->probability * m->detection;
+    } else {
+      int childIdle = INT_MAX;
+      traverseStateTree(m, h - 1, &childIdle);
+      payoff += m->expectedPayoff * m->probability;
+      detection += m->probability * (1 - (1 - m->expectedDetection) * (1 - m->detection));
+      cost += m->expectedCost * m->probability;
+      idle = std::max(idle, childIdle);
+    }
+  }
+  *costOut = cost;
+  *detectionOut = detection;
+  *payoffOut = payoff;
+  *idleOut = idle;
+}
+
+namespace {
+
+// End of the run of children that share the attack-step index of `first`.
+StateLookAheadNode::Children::iterator runEnd(StateLookAheadNode::Children::iterator first,
+                                              StateLookAheadNode::Children::iterator end)
+{
+  const int k = (*first)->stepIndex;
+  auto it = first;
+  while (it != end && (*it)->stepIndex == k)
+    ++it;
+  return it;
+}
+
+}  // namespace
+
+void TALVEKModel::traverseStateTree(StateLookAheadNode* node, int h, int* idleDepth)
+{
+  if (node == nullptr || h < 1)
+    return;
+  if (node->children.empty()) {
+    buildStateTree(node, h, idleDepth);
+    return;
+  }
+  double best = -DBL_MAX;
+  const auto end = node->children.end();
+  for (auto first = node->children.begin(); first != end;) {
+    const auto last = runEnd(first, end);
+    const int k = (*first)->stepIndex;
+    double cost = 0;
+    double detection = 0;
+    double payoff = 0;
+    int idle = 0;
+    evaluateChildren(first, last, h, &cost, &detection, &payoff, &idle);
+    const double a = (payoff - cost) - static_cast<double>(detectionWeight) * detection;
+    if (a > best || (std::fabs(a - best) <= kTieTolerance && *idleDepth > idle)) {
+      *idleDepth = idle;
+      node->bestStep = firstStepOfRow(k);
+      node->expectedCost = cost;
+      node->expectedDetection = detection;
+      node->expectedPayoff = payoff;
+      best = a;
+    }
+    first = last;
+  }
+}
+
+void TALVEKModel::buildStateTreeNoAttractCalc(StateLookAheadNode* node, int h)
+{
+  if (node == nullptr || h < 1)
+    return;
+  SetState(node->state.data());
+  for (size_t i = 0; i < attackSteps.size(); i++) {
+    const std::vector<Step*>& row = attackSteps[i];
+    if (row.empty())
+      continue;
+    Step* s = row[0];
+    if (!s->preconditionsMet())
+      continue;
+    const double c = s->getCost();
+    for (size_t j = 0; j < row.size(); j++) {
+      Step* o = row[j];
+      const double p = o->getOutcomeProbability();
+      const double d = o->getDetection();
+      o->executeEffects();
+      const double v = calculatePayoff();
+      StateLookAheadNode* child =
+        decisionTree.appendTo(node, static_cast<int>(i), static_cast<int>(j), p, d, c, v, this);
+      CurrentState(child->state.data());
+      if (h != 1)
+        buildStateTreeNoAttractCalc(child, h - 1);
+      SetState(node->state.data());
+    }
+  }
+}
+
+void TALVEKModel::computeBounds(StateLookAheadNode* node, int h, int step)
+{
+  if (node == nullptr || h < 0)
+    return;
+  if (h != 0) {
+    if (node->children.empty())
+      buildStateTreeNoAttractCalc(node, h);
+    for (StateLookAheadNode* child : node->children)
+      computeBounds(child, h - 1, step);
+    return;
+  }
+  const double x =
+    (node->payoff - node->pathCost) - static_cast<double>(detectionWeight) * node->pathDetection;
+  auto upper = decisionTree.upperBounds.try_emplace(step, x);
+  if (!upper.second && x > upper.first->second)
+    upper.first->second = x;
+  auto lower = decisionTree.lowerBounds.try_emplace(step, x);
+  if (!lower.second && x < lower.first->second)
+    lower.first->second = x;
+}
+
+void TALVEKModel::computePathAttractivenessBounds(int h)
+{
+  StateLookAheadNode* at = decisionTree.current;
+  if (at == nullptr)
+    return;
+  if (at->children.empty())
+    buildStateTreeNoAttractCalc(at, h);
+  // The children are ordered by attack-step index, so this visits the
+  // indices in ascending order.
+  for (StateLookAheadNode* child : at->children)
+    computeBounds(child, h - 1, child->stepIndex);
+}
+
+void TALVEKModel::useBoundsToDecide(int h)
+{
+  const std::map<int, double>& lower = decisionTree.lowerBounds;
+  const std::map<int, double>& upper = decisionTree.upperBounds;
+  if (lower.empty())
+    return;   // nothing applicable below the current node: no choice to record
+
+  int bestKey = lower.begin()->first;
+  double bestLower = lower.begin()->second;
+  for (const auto& [k, bound] : lower) {
+    if (bound > bestLower) {
+      bestKey = k;
+      bestLower = bound;
+    }
+  }
+
+  std::set<int> candidates;
+  for (const auto& [k, bound] : upper)
+    if (bound >= bestLower)
+      candidates.insert(k);
+  if (candidates.empty()) {
+    decisionTree.bestNextStep(firstStepOfRow(bestKey));
+    return;
+  }
+  candidates.insert(bestKey);
+
+  double best = -DBL_MAX;
+  int bestIdle = INT_MAX;
+  StateLookAheadNode* at = decisionTree.current;
+  for (int k : candidates) {
+    if (at == nullptr)
+      break;
+    const auto end = at->children.end();
+    auto first = at->children.begin();
+    while (first != end && (*first)->stepIndex != k)
+      ++first;
+    if (first == end)
+      continue;   // no children with this index: nothing to evaluate
+    double cost = 0;
+    double detection = 0;
+    double payoff = 0;
+    int idle = 0;
+    evaluateChildren(first, runEnd(first, end), h, &cost, &detection, &payoff, &idle);
+    const double a = (payoff - cost) - static_cast<double>(detectionWeight) * detection;
+    if (a > best || (std::fabs(a - best) <= kTieTolerance && bestIdle > idle)) {
+      best = a;
+      bestKey = k;
+      bestIdle = idle;
+    }
+  }
+  decisionTree.bestNextStep(firstStepOfRow(bestKey));
 }

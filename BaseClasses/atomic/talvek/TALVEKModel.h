@@ -11,6 +11,8 @@
 // state variable's value bytes; it is what CurrentState writes, SetState
 // reads, CompareState compares and the decision cache uses as key.
 
+#include <cstdint>
+#include <cstdio>
 #include <forward_list>
 #include <functional>
 #include <iosfwd>
@@ -34,6 +36,9 @@
 class BaseGroupClass;
 class BaseStateVariableClass;
 
+// The first 256 primes in ascending order; they weight the snapshot hash.
+extern const std::int32_t primes[256];
+
 class TALVEKModel : public BaseModelClass
 {
 public:
@@ -50,6 +55,36 @@ public:
   // attack step chosen in a state, keyed by the state's bytes.  Never
   // cleared by the system; tests may clear it.
   static std::map<std::string, int, std::less<>> cache;
+
+  // A snapshot of the model's flat state (the bytes of CurrentState).
+  // Written to a stream as a 32-bit little-endian size, then the bytes.
+  class LocalState : public State
+  {
+  public:
+    char* data;   // owned
+    int size;     // bytes in use: the model's StateSize() unless a read changed it
+
+    explicit LocalState(TALVEKModel* model);
+    ~LocalState() override;
+    LocalState(const LocalState&) = delete;
+    LocalState& operator=(const LocalState& other);
+
+    int hash() override;
+    // Byte comparison of the common prefix, then of the sizes.
+    int compare(State const& other) const override;
+    void print() override;
+    // 1 when the snapshot was not written completely, else 0.
+    int fwriteState(FILE* f) override;
+    // 1 (snapshot unchanged) on a short read or a size that does not fit.
+    int freadState(FILE* f) override;
+    State& operator=(State const& other) override;
+    void SetState(BaseModelClass const* model) override;
+    void GetState(BaseModelClass const* model) override;
+    void* GetStatePtr() override;
+
+  private:
+    int capacity;   // bytes allocated for `data`
+  };
 
   TALVEKModel();
   TALVEKModel(const char* name, unsigned long long nSVs, BaseStateVariableClass** svs,
@@ -96,9 +131,18 @@ public:
   void GetLocalActions(std::forward_list<BaseActionClass*>& out) override;
   void GetGlobalActions(std::forward_list<BaseActionClass*>& out) override;
 
+  bool HasLocalState() override;
+  void GetLocalState(State* s) override;
+  void SetLocalState(State const* s) override;
+  void ConstructLocalState(State*& s) override;
+  void DestructLocalState(State* s) override;
+
   // Chooses the adversary's next attack step: the cached look-ahead.
   virtual void recalculateAdversaryDecisionWeights();
-  // Mode 3 is the cached look-ahead; the other modes leave everything as it is.
+  // 3: the cached look-ahead.  0: the same search without the cache.  1: the
+  // full outcome tree in `decisionTree`, evaluated over it.  2: attractiveness
+  // bounds of whole paths first, then only the steps that may be best.  With
+  // horizon 1 every mode but 3 decides as 0; other modes change nothing.
   virtual void recalculateAdversaryDecisionWeights(int mode);
 
   virtual double convertCostToUtility(double cost) = 0;
@@ -113,6 +157,23 @@ public:
 
   // Sum of the payoffs of the goals reached in the current state.
   double calculatePayoff();
+
+  // Builds every outcome of every applicable attack step below `node`, h
+  // levels deep, and stores in `node` its best step with that plan's
+  // expected cost, detection and payoff.  *idle (set to INT_MAX by the
+  // caller) receives the idle depth of the step taken.
+  void buildStateTree(StateLookAheadNode* node, int h, int* idle);
+  // The same choice over the children that already exist.
+  void traverseStateTree(StateLookAheadNode* node, int h, int* idle);
+  // Builds h levels below `node` in `decisionTree` without evaluating them.
+  void buildStateTreeNoAttractCalc(StateLookAheadNode* node, int h);
+  // Folds the attractiveness of every path end h levels below `node` into
+  // the bounds of the first attack step `step`.
+  void computeBounds(StateLookAheadNode* node, int h, int step);
+  void computePathAttractivenessBounds(int h);
+  // Chooses among the first attack steps whose upper bound reaches the best
+  // lower bound and records the choice in `decisionTree`.
+  void useBoundsToDecide(int h);
 
 private:
   static constexpr double kTieTolerance = 2.220446049250313e-15;
@@ -140,6 +201,18 @@ private:
   unsigned char* scratchLevel(int level);
   Step* firstStepOfRow(int row);
   Step* searchFromCurrentState();
+  void decideCached();
+  void decideBounded(int mode);
+  Step* searchWithoutCache();
+  void exploreWithoutCache(int h, Step** bestStep, double* payoff, double* cost,
+                           double* detection, StateLookAheadNode* node, int depth,
+                           int* idleDepth);
+  bool isIdleRow(int row);
+  // Expected cost, detection, payoff and idle depth of the attack step whose
+  // children below a node run from `first` up to (not including) `last`.
+  void evaluateChildren(StateLookAheadNode::Children::iterator first,
+                        StateLookAheadNode::Children::iterator last, int h, double* cost,
+                        double* detection, double* payoff, int* idle);
   void explore(int h, Step** bestStep, double* payoff, double* cost, double* detection,
                StateLookAheadNode* node, int depth, int* idleDepth);
   void collectGlobalActions(std::vector<BaseActionClass*>& found);

@@ -237,11 +237,11 @@ TEST_F(AdversaryDecisionTest, NoApplicableStepChoosesNothing)
   EXPECT_EQ(m.decisionTree.bestNextStep(), nullptr);
 }
 
-TEST_F(AdversaryDecisionTest, ModesOtherThanTheCachedOneChangeNothingYet)
+TEST_F(AdversaryDecisionTest, UnknownModesChangeNothing)
 {
   ToyModel m({doNothingRow(), goalRow()}, 2, 0, false);
   const auto before = m.state();
-  for (int mode : {0, 1, 2, 5})
+  for (int mode : {-1, 4, 5})
     m.recalculateAdversaryDecisionWeights(mode);
   EXPECT_EQ(m.state(), before);
   EXPECT_TRUE(TALVEKModel::cache.empty());
