@@ -1,0 +1,48 @@
+#include "models/strong_firewalls/FirewallAdversaryDecision.h"
+
+#include "models/strong_firewalls/FirewallModelLayout.h"
+
+FirewallAdversaryDecision::FirewallAdversaryDecision(const char* name) : AdversaryDecision()
+{
+  commonInit(name, FirewallModelLayout::kDecisionGroup,
+             static_cast<Distribution>(FirewallModelLayout::kDecisionDistributionCode), ExecutionPolicyDefault, 2, 1,
+             false);
+}
+
+FirewallAdversaryDecision::~FirewallAdversaryDecision() = default;
+
+bool FirewallAdversaryDecision::Enabled()
+{
+  enabledBefore = enabledNow;
+  enabledNow = *slots_[MakeDecisionSlot].value.s > 0;
+  return enabledNow;
+}
+
+double FirewallAdversaryDecision::Weight()
+{
+  return static_cast<double>(*slots_[WeightSlot].variable.s->secondValue);
+}
+
+bool FirewallAdversaryDecision::ReactivationPredicate() { return false; }
+
+bool FirewallAdversaryDecision::ReactivationFunction() { return false; }
+
+double FirewallAdversaryDecision::SampleDistribution() { return 0.0; }
+
+double* FirewallAdversaryDecision::ReturnDistributionParameters() { return nullptr; }
+
+BaseActionClass* FirewallAdversaryDecision::Fire()
+{
+  // 16-bit arithmetic that wraps, as the values are stored.
+  *slots_[MakeDecisionSlot].value.s = static_cast<short>(*slots_[MakeDecisionSlot].value.s - 1);
+  *slots_[WeightSlot].value.s = static_cast<short>(*slots_[WeightSlot].value.s - 1);
+  *slots_[ChosenSlot].value.s = static_cast<short>(*slots_[ChosenSlot].value.s + 1);
+  return this;
+}
+
+int FirewallAdversaryDecision::Rank() { return 1; }
+
+void FirewallAdversaryDecision::LinkVariables()
+{
+  for (FirewallSlot& s : slots_) s.link();
+}

@@ -1,0 +1,39 @@
+#ifndef FIREWALL_ADVERSARY_DECISION_H
+#define FIREWALL_ADVERSARY_DECISION_H
+
+// The adversary decision of one attack step of the firewall model
+// ("<Step>AdversaryDecision"): enabled while MakeDecision is positive,
+// weighted by its step's weight, and when fired it moves one unit from
+// MakeDecision and the step's weight to the step's chosen flag.
+
+#include "BaseClasses/atomic/talvek/AdversaryDecision.h"
+#include "models/strong_firewalls/FirewallSlot.h"
+
+class FirewallAdversaryDecision : public AdversaryDecision
+{
+public:
+  enum SlotIndex { MakeDecisionSlot, ChosenSlot, WeightSlot };
+
+  // All decisions share group 45 (the decision group's place in the group
+  // array) and the distribution code of an instantaneous decision.
+  explicit FirewallAdversaryDecision(const char* name);
+  ~FirewallAdversaryDecision() override;
+
+  bool Enabled() override;
+  double Weight() override;
+  bool ReactivationPredicate() override;
+  bool ReactivationFunction() override;
+  double SampleDistribution() override;
+  double* ReturnDistributionParameters() override;
+  BaseActionClass* Fire() override;
+  int Rank() override;
+
+  void LinkVariables() override;
+
+  FirewallSlot& slot(int k) { return slots_[k]; }
+
+private:
+  FirewallSlot slots_[3];
+};
+
+#endif

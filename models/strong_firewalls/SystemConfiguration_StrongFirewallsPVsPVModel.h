@@ -1,0 +1,19 @@
+#ifndef SystemConfiguration_StrongFirewallsPVSPVMODEL_H
+#define SystemConfiguration_StrongFirewallsPVSPVMODEL_H
+
+// The reward model of "SystemConfiguration_StrongFirewalls": it creates the TALVEK model
+// as its top model and holds the reward variable "GoalAchieved".
+
+#include "reward/PVModel.h"
+
+class SystemConfiguration_StrongFirewallsPVsPVModel : public PVModel
+{
+public:
+  // With expand, one node per instant of the variable; otherwise one node.
+  explicit SystemConfiguration_StrongFirewallsPVsPVModel(bool expand);
+  ~SystemConfiguration_StrongFirewallsPVsPVModel() override;
+
+  PerformanceVariableNode* createPVNode(int pv, int timeIndex) override;
+};
+
+#endif

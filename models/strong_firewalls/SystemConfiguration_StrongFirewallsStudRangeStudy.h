@@ -1,0 +1,24 @@
+#ifndef SystemConfiguration_StrongFirewallsSTUDRANGESTUDY_H
+#define SystemConfiguration_StrongFirewallsSTUDRANGESTUDY_H
+
+// The study of "SystemConfiguration_StrongFirewalls" and the program's study factory.
+
+#include "models/strong_firewalls/FirewallStudy.h"
+
+class SystemConfiguration_StrongFirewallsStudRangeStudy : public FirewallStudy
+{
+public:
+  SystemConfiguration_StrongFirewallsStudRangeStudy();
+  ~SystemConfiguration_StrongFirewallsStudRangeStudy() override;
+
+  // Builds the reward model (the simulator asks once per run).
+  PVModel* GetPVModel(bool expand) override;
+};
+
+// The program's single study; null until GenerateStudy builds it.
+extern BaseStudyClass* GlobalStudyPtr;
+
+BaseStudyClass* GenerateStudy();
+void DestructStudy();
+
+#endif

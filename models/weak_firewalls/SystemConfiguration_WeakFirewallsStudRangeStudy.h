@@ -1,0 +1,24 @@
+#ifndef SystemConfiguration_WeakFirewallsSTUDRANGESTUDY_H
+#define SystemConfiguration_WeakFirewallsSTUDRANGESTUDY_H
+
+// The study of "SystemConfiguration_WeakFirewalls" and the program's study factory.
+
+#include "models/strong_firewalls/FirewallStudy.h"
+
+class SystemConfiguration_WeakFirewallsStudRangeStudy : public FirewallStudy
+{
+public:
+  SystemConfiguration_WeakFirewallsStudRangeStudy();
+  ~SystemConfiguration_WeakFirewallsStudRangeStudy() override;
+
+  // Builds the reward model (the simulator asks once per run).
+  PVModel* GetPVModel(bool expand) override;
+};
+
+// The program's single study; null until GenerateStudy builds it.
+extern BaseStudyClass* GlobalStudyPtr;
+
+BaseStudyClass* GenerateStudy();
+void DestructStudy();
+
+#endif

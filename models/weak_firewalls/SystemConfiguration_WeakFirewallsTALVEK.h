@@ -1,0 +1,19 @@
+#ifndef SystemConfiguration_WeakFirewallsTALVEK_H
+#define SystemConfiguration_WeakFirewallsTALVEK_H
+
+// The generated TALVEK model "SystemConfiguration_WeakFirewalls".  Its actions, groups and state
+// variables, their names and orders come from the configuration's layout
+// (see FirewallModelDescription for every name, e.g. the outcome
+// "CorpLanScadaLanFW_GainUserCredentialsFailureStep", the single idle outcome
+// "DoNothingOutcome1Step" and the decision "DoNothingAdversaryDecision").
+
+#include "models/strong_firewalls/FirewallTALVEKModel.h"
+
+class SystemConfiguration_WeakFirewallsTALVEK : public FirewallTALVEKModel
+{
+public:
+  SystemConfiguration_WeakFirewallsTALVEK();
+  ~SystemConfiguration_WeakFirewallsTALVEK() override;
+};
+
+#endif
