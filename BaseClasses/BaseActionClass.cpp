@@ -4,19 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "BaseClasses/CopyText.h"
 #include "BaseClasses/BaseStateVariableClass.h"
 
 int BaseActionClass::MaxID = 0;
-
-namespace {
-char* copyText(const char* text)
-{
-  std::size_t n = std::strlen(text);
-  char* copy = new char[n + 1];
-  std::memcpy(copy, text, n + 1);
-  return copy;
-}
-}  // namespace
 
 BaseActionClass::BaseActionClass()
   : Disabled(true), Reactivation(false), affects(nullptr), fired(false),

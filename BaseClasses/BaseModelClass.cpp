@@ -2,21 +2,12 @@
 
 #include <cstring>
 
+#include "BaseClasses/CopyText.h"
 #include "BaseClasses/BaseActionClass.h"
 #include "BaseClasses/BaseStateVariableClass.h"
 #include "BaseClasses/ZilvexAssert.h"
 
 double BaseModelClass::LastActionTime = 0.0;
-
-namespace {
-char* copyText(const char* text)
-{
-  std::size_t n = std::strlen(text);
-  char* copy = new char[n + 1];
-  std::memcpy(copy, text, n + 1);
-  return copy;
-}
-}  // namespace
 
 BaseModelClass::BaseModelClass()
   : NumStateVariables(0), NumSharedStateVariables(0), NumActions(0), NumGroups(0),

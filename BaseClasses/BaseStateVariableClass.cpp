@@ -2,17 +2,8 @@
 
 #include <cstring>
 
+#include "BaseClasses/CopyText.h"
 #include "BaseClasses/BaseActionClass.h"
-
-namespace {
-char* copyText(const char* text)
-{
-  std::size_t n = std::strlen(text);
-  char* copy = new char[n + 1];
-  std::memcpy(copy, text, n + 1);
-  return copy;
-}
-}  // namespace
 
 BaseStateVariableClass::BaseStateVariableClass() : BaseStateVariableClass("default", "") {}
 
