@@ -131,7 +131,6 @@ SimulatorClass::SimulatorClass(int argc, char** argv)
     std::cerr << "ERROR: Parsing command line options" << std::endl;
     std::exit(1);
   }
-  RefuseUnsupportedRequests();
   RefuseDegenerateSeed();
 
   // From here on files are open: a failure must still close them.
@@ -140,19 +139,6 @@ SimulatorClass::SimulatorClass(int argc, char** argv)
   } catch (...) {
     Shutdown();
     throw;
-  }
-}
-
-void SimulatorClass::RefuseUnsupportedRequests()
-{
-  if (terminating == 0) {
-    std::cerr << "ERROR: Steady-state simulation (-t 0) is not available in this build" << std::endl;
-    std::exit(1);
-  }
-  if (waitForManager) {
-    std::cerr << "ERROR: Waiting for a simulation manager (-w) is not available in this build"
-              << std::endl;
-    std::exit(1);
   }
 }
 

@@ -69,6 +69,10 @@ public:
   // Simulation loops.
   void TerminatingSimulation();
   void SteadyStateSimulation();
+  // Steady state: closes every window that ends at or before `now`; makes
+  // one report of the observations counted so far.
+  void CheckCompletedBatches(PerformanceVariableNode** nodes, int* sumCounts, int* squareCounts);
+  void SendSSResults(int* sumCounts, int* squareCounts);
 
   // Reports.
   DataPacket* CreateDataPacket(int count);
@@ -141,6 +145,9 @@ public:
   int pollTimeout;
   int reportSize;
   unsigned short port;
+  // Local IPv4 address the manager link listens on (-i): loopback unless
+  // the user opens the link to other hosts.
+  std::string listenAddress = "127.0.0.1";
   int clientID;
   int experiment;
   int numPVs;
@@ -172,9 +179,7 @@ private:
   void JoinReactivationList(BaseActionClass* group);
   void DropReactivationMembership(BaseActionClass* group);
   void RewriteAndCloseBinFile();
-  // Start-up refusals: -t 0 and -w (not available yet), a seed that leaves
-  // the generator in its zero state.
-  void RefuseUnsupportedRequests();
+  // Start-up refusal: a seed that leaves the generator in its zero state.
   void RefuseDegenerateSeed();
   // SIMTEST read like the numeric options (empty or non-numeric is 0).
   static int ReadSimTest(bool& isSet);

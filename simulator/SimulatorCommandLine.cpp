@@ -1,5 +1,6 @@
 // Command line of the simulator: options, echoes and usage text.
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -69,6 +70,7 @@ void SimulatorClass::PrintUsage()
             << "-s <num>: Random Number Seed (31415[default])\n"
             << "-t <num>: Simulation Type (1 = Terminating[default] 0 = Steady State)\n"
             << "-w: Simulator will wait to send output until socket connection is established.\n"
+            << "-i <address>: IPv4 address to wait on for the SimMgr (default=127.0.0.1, 0.0.0.0 = all)\n"
             << std::endl;
 }
 
@@ -214,6 +216,19 @@ short SimulatorClass::ParseCommandLineOptions(int argc, char** argv)
         waitForManager = true;
         std::cout << "Wait For Socket Enabled" << std::endl;
         break;
+      case 'i': {
+        if (value == nullptr) return missing();
+        // Only a plain dotted address: the link must not listen somewhere
+        // the user did not name.
+        in_addr parsed{};
+        if (inet_pton(AF_INET, value, &parsed) != 1) {
+          std::cerr << "ERROR: Not an IPv4 address after '-i': " << value << "\n";
+          return 1;
+        }
+        listenAddress = value;
+        std::cout << "Listen Address: " << listenAddress << std::endl;
+        break;
+      }
       case 'x':
         if (value != nullptr) return unexpected();
         xmlTrace = true;

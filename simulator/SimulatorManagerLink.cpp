@@ -1,20 +1,222 @@
-// Simulation-manager link.
+// Simulation-manager link: registration on a TCP port, the handshake and the
+// manager's one-byte commands.
 
-#include <stdexcept>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <unistd.h>
 
 #include "simulator/SimulatorClass.h"
 #include "simulator/net/ZilvexSocket.h"
 
-ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int)
+namespace {
+
+// A manager that stops reading must not hold the run's only thread for
+// ever: a send that cannot go on for this long fails and stops the run.
+constexpr int SendTimeoutMs = 60000;
+// Command 3's text: at most this many bytes, read for at most this long.
+constexpr int CommandTextLimit = 512;
+constexpr int CommandTextDeadlineMs = 10000;
+constexpr int PortCount = 65536;
+
+enum class Command { Handled, NoByte, Detached };
+
+// The handshake and the answer to every known command: length 10, code,
+// command, process id; each field a send of its own.
+void SendReply(SimulatorClass& sim, ZilvexSocket* socket, unsigned char code, unsigned char command)
 {
-  // The constructor refuses -w until the manager link exists.
-  throw std::runtime_error(
-      "ERROR: Waiting for a simulation manager (-w) is not available in this build");
+  sim.OutputInt(socket, nullptr, 10);
+  sim.OutputByte(socket, nullptr, static_cast<char>(code));
+  sim.OutputByte(socket, nullptr, static_cast<char>(command));
+  sim.OutputInt(socket, nullptr, static_cast<int>(::getpid()));
 }
 
-void SimulatorClass::ListenToSimMgr(ZilvexSocket*)
+// Bind failures that every other port would repeat.
+bool FailsOnEveryPort(int code)
 {
-  // No manager can be connected in this build (see WaitForSimMgrConnection).
+  return code == EADDRNOTAVAIL || code == EINVAL || code == EBADF || code == ENOTSOCK ||
+         code == EAFNOSUPPORT;
 }
 
-void SimulatorClass::ListenToSimMgrLoop(ZilvexSocket*) {}
+// Splits "name;limit;;" at ';', skipping empty pieces: the first piece is the
+// file name, the second the batch limit (strtol, clamped to the int range;
+// missing or not a number: 0).
+void ParseDetachText(const char* text, std::string& name, int& limit)
+{
+  name.clear();
+  limit = 0;
+  int piece = 0;
+  const char* at = text;
+  while (*at != '\0') {
+    const char* end = std::strchr(at, ';');
+    const size_t length = end != nullptr ? static_cast<size_t>(end - at) : std::strlen(at);
+    if (length > 0) {
+      const std::string word(at, length);
+      if (piece == 0) {
+        name = word;
+      } else if (piece == 1) {
+        long value = std::strtol(word.c_str(), nullptr, 10);
+        if (value > INT_MAX) value = INT_MAX;
+        if (value < INT_MIN) value = INT_MIN;
+        limit = static_cast<int>(value);
+      }
+      ++piece;
+    }
+    if (end == nullptr) {
+      break;
+    }
+    at = end + 1;
+  }
+}
+
+Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
+{
+  char byte = 0;
+  if (socket->RecvBlock(&byte, 1) != 1) {
+    if (socket->GetErrorString() != nullptr) {
+      std::cout << "Error reading socket 'read'... Exiting." << std::endl;
+      sim.runStatus = 2;
+    }
+    return Command::NoByte;
+  }
+  switch (static_cast<unsigned char>(byte)) {
+    case 1:
+      SendReply(sim, socket, 255, 1);
+      return Command::Handled;
+    case 2:
+      std::cout << "SOCKET::Quit" << std::endl;
+      SendReply(sim, socket, 254, 2);
+      sim.runStatus = 2;
+      return Command::Handled;
+    case 3: {
+      char text[CommandTextLimit + 1];
+      const int received = socket->RecvBlock(text, CommandTextLimit, ";;", CommandTextDeadlineMs);
+      text[received > 0 ? received : 0] = '\0';
+      std::string name;
+      int limit = 0;
+      ParseDetachText(text, name, limit);
+      SendReply(sim, socket, 255, 3);
+      // A text without a file name changes nothing; a file named on the
+      // command line is kept.
+      if (sim.binFileName == nullptr && !name.empty()) {
+        sim.maxBatches = limit;
+        sim.binFileName = static_cast<char*>(std::malloc(name.size() + 1));
+        std::memcpy(sim.binFileName, name.c_str(), name.size() + 1);
+        sim.binFile = sim.CreateBinFile(sim.binFileName);
+      }
+      if (sim.simMgrSocket == socket) {
+        sim.simMgrSocket = nullptr;
+      }
+      delete socket;  // shuts the connection down and closes it
+      return Command::Detached;
+    }
+    default:
+      std::cerr << "!! Invalid Response Received by Client " << std::endl;
+      std::cerr << "!! Simulation" << std::endl;
+      return Command::Handled;
+  }
+}
+
+}  // namespace
+
+ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
+{
+  delete listenSocket;
+  listenSocket = new ZilvexSocket(true);
+  if (listenSocket->sock == ZilvexSocket::InvalidHandle) {
+    std::cerr << "!! Cannot create the socket to wait for the simulation manager.  errno="
+              << ZilvexSocket::LastError() << std::endl;
+    return nullptr;
+  }
+
+  // Each port at most once, from `port` upwards, wrapping to 0 (where the
+  // kernel chooses a free one).
+  bool bound = false;
+  for (int tries = 0; tries < PortCount; ++tries) {
+    if (listenSocket->Bind(port, listenAddress.c_str())) {
+      bound = true;
+      break;
+    }
+    if (FailsOnEveryPort(ZilvexSocket::LastError())) {
+      break;
+    }
+    port = static_cast<unsigned short>(port + 1);
+  }
+  if (!bound) {
+    std::cerr << "!! No port to wait on for the simulation manager on " << listenAddress << std::endl;
+    return nullptr;
+  }
+  port = static_cast<unsigned short>(listenSocket->LocalPort());
+
+  // Listen before announcing: a manager that connects as soon as it reads
+  // the line must find the port open.
+  if (!listenSocket->Listen(100)) {
+    return nullptr;
+  }
+  // A connection that goes away between the poll and the accept must not
+  // block the accept.
+  listenSocket->NonBlocking(true);
+  std::cout << "REGISTER:  Port: [" << port << "]" << std::endl;
+
+  ZilvexSocket* connection = new ZilvexSocket(false);
+  bool accepted = false;
+  const bool limited = timeout != -1;
+  int remaining = timeout;
+  while (runStatus == 0) {
+    if (accepted) {
+      return connection;
+    }
+    if (limited && remaining <= 0) {
+      delete connection;
+      return nullptr;
+    }
+    if (listenSocket->Select(acceptTimeout)) {
+      listenSocket->Accept(*connection);
+      if (connection->sock == ZilvexSocket::InvalidHandle) {
+        std::cerr << "!! Failed to accept the simulation manager's connection.  errno="
+                  << ZilvexSocket::LastError() << std::endl;
+      } else {
+        connection->SetSendTimeout(SendTimeoutMs);
+        SendReply(*this, connection, 255, 1);
+        accepted = true;
+      }
+    }
+    if (limited) {
+      remaining -= acceptTimeout;
+    }
+  }
+  if (accepted) {
+    return connection;
+  }
+  delete connection;
+  return nullptr;
+}
+
+void SimulatorClass::ListenToSimMgr(ZilvexSocket* socket)
+{
+  if (socket->Select(pollTimeout)) {
+    HandleCommand(*this, socket);
+  } else if (socket->GetErrorString() != nullptr) {
+    std::cout << "Error reading socket 'select'... Exiting." << std::endl;
+    runStatus = 2;
+  }
+}
+
+void SimulatorClass::ListenToSimMgrLoop(ZilvexSocket* socket)
+{
+  while (runStatus == 0) {
+    if (socket->Select(pollTimeout)) {
+      // After a detach the connection is gone; a peer that has closed its
+      // end would keep the socket readable for ever.
+      if (HandleCommand(*this, socket) != Command::Handled || runStatus != 0) {
+        return;
+      }
+    } else if (socket->GetErrorString() != nullptr) {
+      std::cout << "Error reading socket 'select'... Exiting." << std::endl;
+      runStatus = 2;
+      return;
+    }
+  }
+}

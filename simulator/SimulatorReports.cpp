@@ -116,6 +116,9 @@ int SimulatorClass::SocketThreadFunc()
     while (runStatus == 0) {
       if (simMgrSocket->Select(pollTimeout)) {
         ListenToSimMgr(simMgrSocket);
+        if (simMgrSocket == nullptr) {
+          break;  // detached: the connection is gone
+        }
       } else if (simMgrSocket->GetErrorString() != nullptr) {
         std::cout << "Error reading socket 'select'... Exiting." << std::endl;
         runStatus = 2;

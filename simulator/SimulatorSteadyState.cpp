@@ -1,12 +1,221 @@
-// Steady-state simulation (batch means over one long run).
+// Steady-state simulation: batch means over one long run.  The model starts
+// once from its initial state and is never reset; each steady-state reward
+// variable has a window that is closed, recorded and slid forward every time
+// the simulated time passes its end.
 
+#include <iostream>
+#include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "BaseClasses/BaseActionClass.h"
+#include "BaseClasses/BaseModelClass.h"
+#include "BaseClasses/Heap.h"
+#include "reward/PVModel.h"
+#include "reward/PerformanceVariableNode.h"
+#include "simulator/DataPacket.h"
+#include "simulator/Event.h"
+#include "simulator/EventList.h"
 #include "simulator/SimulatorClass.h"
+#include "simulator/trace/TraceFile.h"
+#include "simulator/trace/TraceFileContainer.h"
+
+namespace {
+
+const char* const AbsorbingStateMessage =
+    "Simulator encountered an absorbing state and is unable to proceed.  Terminating run.";
+
+// Why a steady-state run over these nodes cannot be made, or "" when it can.
+// Without a steady-state node there is no window to close; a window that
+// does not move forward when it slides would be closed for ever.
+std::string SteadyStateRefusal(PerformanceVariableNode** nodes, int count)
+{
+  int steadyNodes = 0;
+  for (int k = 0; k < count; ++k) {
+    PerformanceVariableNode* node = nodes[k];
+    if (node->steadyState != 1) {
+      continue;
+    }
+    ++steadyNodes;
+    if (!(node->intervalLength > 0.0) || !(node->stop + node->intervalLength > node->stop)) {
+      std::ostringstream text;
+      text << "ERROR: Steady-state reward variable " << (node->name != nullptr ? node->name : "")
+           << " has a window of length " << node->intervalLength << " (from " << node->start << " to "
+           << node->stop << "); steady-state simulation (-t 0) needs windows that move forward";
+      return text.str();
+    }
+  }
+  if (steadyNodes == 0) {
+    return "ERROR: The model has no steady-state reward variable; steady-state simulation (-t 0) "
+           "has nothing to observe";
+  }
+  return std::string();
+}
+
+}  // namespace
 
 void SimulatorClass::SteadyStateSimulation()
 {
-  // The constructor refuses -t 0 until the steady-state loop exists; a call
-  // that gets here anyway ends the run through main's error handling.
-  throw std::runtime_error("ERROR: Steady-state simulation (-t 0) is not available in this build");
+  const std::string refusal = SteadyStateRefusal(pvNodes, numPVs);
+  if (!refusal.empty()) {
+    // No batch: a final report without observations, the traces finished,
+    // and the run ends through the program's error exit, which closes the
+    // result files.
+    delete cpuTimer;
+    cpuTimer = new CpuTimer();
+    cpuTimer->startTicks = ProcessorClock::Milliseconds();
+    delete sumPacket;
+    sumPacket = CreateDataPacket(numPVs);
+    delete squaresPacket;
+    squaresPacket = CreateDataPacket(numPVs);
+    std::vector<int> none(static_cast<size_t>(numPVs > 0 ? numPVs : 1), 0);
+    SendSSResults(none.data(), none.data());
+    WriteHeldReports();
+    traceContainer->printFooter();
+    throw std::runtime_error(refusal);
+  }
+
+  // The heaps belong to this run only; released however the run ends.
+  struct HeapRelease {
+    SimulatorClass* simulator;
+    ~HeapRelease()
+    {
+      delete simulator->batchEndHeap;
+      simulator->batchEndHeap = nullptr;
+      delete simulator->batchCountHeap;
+      simulator->batchCountHeap = nullptr;
+    }
+  } heapRelease{this};
+
+  delete scratchEvent;
+  scratchEvent = new Event();
+  delete placeholderAction;
+  placeholderAction = new BaseActionClass();
+
+  const size_t countsSize = static_cast<size_t>(numPVs > 0 ? numPVs : 1);
+  std::vector<int> sumCounts(countsSize, 0);
+  std::vector<int> squareCounts(countsSize, 0);
+
+  now = 0.0;
+  GenerateCompleteEventListSS();
+  lastFired = placeholderAction;
+
+  int steadyNodes = 0;
+  for (int k = 0; k < numPVs; ++k) {
+    if (pvNodes[k]->steadyState == 1) {
+      ++steadyNodes;
+    }
+  }
+  delete batchEndHeap;
+  batchEndHeap = new Heap<double>(steadyNodes);
+  delete batchCountHeap;
+  batchCountHeap = new Heap<int>(steadyNodes);
+  for (int k = 0; k < numPVs; ++k) {
+    PerformanceVariableNode* node = pvNodes[k];
+    if (node->steadyState != 1) {
+      continue;
+    }
+    if (node->start == 0.0) {
+      batchEndHeap->Insert(node->stop, k);
+      batchCountHeap->Insert(0, k);
+    } else {
+      // The window opens only after an initial transient.
+      batchEndHeap->Insert(node->start, k);
+      batchCountHeap->Insert(-1, k);
+    }
+  }
+
+  traceContainer->newBatch();
+
+  delete sumPacket;
+  sumPacket = CreateDataPacket(numPVs);
+  delete squaresPacket;
+  squaresPacket = CreateDataPacket(numPVs);
+
+  delete cpuTimer;
+  cpuTimer = new CpuTimer();
+  cpuTimer->startTicks = ProcessorClock::Milliseconds();
+
+  nextEventSlot = eventList->Earliest();
+  if (nextEventSlot == nullptr) {
+    runStatus = 1;
+  } else {
+    now = (*nextEventSlot)->time;
+    actionToFire = (*nextEventSlot)->action;
+  }
+  if (traceContainer->getTraceLevel() > 0) {
+    traceContainer->printInitialState();
+  }
+
+  while (runStatus == 0) {
+    // `now` is the time of the next event: windows ending before it, or at
+    // it, are closed with the state that holds until then.
+    CheckCompletedBatches(pvNodes, sumCounts.data(), squareCounts.data());
+    if (maxBatches > 0 && batchCountHeap->MinKey() >= maxBatches) {
+      runStatus = 1;
+    }
+    if (!SimStepSS()) {
+      runStatus = 1;
+      std::cout << AbsorbingStateMessage << std::endl;
+      Traceprintf(0, "%s\n", AbsorbingStateMessage);
+    }
+    if (traceContainer->getTraceLevel() > 2) {
+      traceContainer->printState();
+    }
+  }
+
+  if (runStatus != 2) {
+    SendSSResults(sumCounts.data(), squareCounts.data());
+  }
+  WriteHeldReports();
+
+  delete scratchEvent;
+  scratchEvent = nullptr;
+  delete placeholderAction;
+  placeholderAction = nullptr;
+  lastFired = nullptr;
+}
+
+void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int* sumCounts, int* squareCounts)
+{
+  while (now >= batchEndHeap->MinKey()) {
+    const int k = batchEndHeap->Min();
+    const int count = batchCountHeap->GetKey(k);
+    PerformanceVariableNode* node = nodes[k];
+    if (count != -1) {
+      // Completes the window with the state that held since the last firing.
+      node->Accumulate(node->stop + 1.0, BaseModelClass::LastActionTime, pvModel->lastFiredAction);
+      if (sumCounts[k] == reportSize && runStatus != 2) {
+        SendSSResults(sumCounts, squareCounts);
+      }
+      // A run stopped during an earlier report of this check has no room
+      // left in the row: the observation is dropped.
+      if (sumCounts[k] < reportSize) {
+        sumPacket->Value(k, sumCounts[k]) = node->sum;
+        sumCounts[k] += 1;
+        squaresPacket->Value(k, squareCounts[k]) = node->sumOfSquares;
+        squareCounts[k] += 1;
+      }
+      node->Reset();
+    }
+    batchEndHeap->ChangeKey(k, node->stop);
+    batchCountHeap->ChangeKey(k, count + 1);
+    traceContainer->newBatch();
+  }
+}
+
+void SimulatorClass::SendSSResults(int* sumCounts, int* squareCounts)
+{
+  if (runStatus == 2) {
+    return;
+  }
+  for (int k = 0; k < numPVs; ++k) {
+    sumPacket->counts[k] = sumCounts[k];
+    squaresPacket->counts[k] = squareCounts[k];
+    sumCounts[k] = 0;
+    squareCounts[k] = 0;
+  }
+  cpuTime = (ProcessorClock::Milliseconds() - cpuTimer->startTicks) / 1000.0;
+  CheckReportSize(cpuTime);
 }

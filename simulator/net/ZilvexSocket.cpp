@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 int ZilvexSocket::LastError()
@@ -47,22 +49,41 @@ void ZilvexSocket::Close()
   sock = InvalidHandle;
 }
 
-bool ZilvexSocket::Bind(int port)
+bool ZilvexSocket::Bind(int port, const char* address)
 {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  address.sin_port = htons(static_cast<unsigned short>(port & 0xFFFF));
-  if (::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-    return true;
-  }
-  int code = errno;
-  if (code == EADDRINUSE) {
-    return false;
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  local.sin_port = htons(static_cast<unsigned short>(port & 0xFFFF));
+  int code = 0;
+  if (address != nullptr && ::inet_pton(AF_INET, address, &local.sin_addr) != 1) {
+    code = EINVAL;
+  } else {
+    const int on = 1;
+    // Best effort: without it the bind may merely fail more often.
+    (void)::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    if (::bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0) {
+      return true;
+    }
+    code = errno;
+    if (code == EADDRINUSE) {
+      return false;
+    }
   }
   errorString = "error in bind.  errno=";
   std::cerr << errorString << code << " (Port=" << port << ")\n";
+  errno = code;  // still readable through LastError after the report
   return false;
+}
+
+int ZilvexSocket::LocalPort() const
+{
+  sockaddr_in local{};
+  socklen_t length = sizeof(local);
+  if (sock == InvalidHandle || ::getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    return -1;
+  }
+  return ntohs(local.sin_port);
 }
 
 bool ZilvexSocket::Listen(int backlog)
@@ -129,12 +150,28 @@ int ZilvexSocket::Send(const char* data, int n)
     if (result < 0 && errno == EINTR) {
       continue;
     }
+    if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && (::fcntl(sock, F_GETFL, 0) & O_NONBLOCK) == 0) {
+      // On a blocking socket this is the send time-out running out: the
+      // peer has stopped reading.  Later sends must not wait again for it.
+      const int code = errno;
+      ::shutdown(sock, SHUT_WR);
+      errno = code;
+      return -1;
+    }
     if (result <= 0) {
       return static_cast<int>(result);
     }
     sent += static_cast<int>(result);
   }
   return sent;
+}
+
+bool ZilvexSocket::SetSendTimeout(int milliseconds)
+{
+  timeval limit{};
+  limit.tv_sec = milliseconds / 1000;
+  limit.tv_usec = (milliseconds % 1000) * 1000;
+  return ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit)) == 0;
 }
 
 int ZilvexSocket::Recv(char* buffer, int n)
@@ -159,12 +196,27 @@ int ZilvexSocket::RecvBlock(char* buffer, int n)
   return received;
 }
 
-int ZilvexSocket::RecvBlock(char* buffer, int n, const char* terminator)
+int ZilvexSocket::RecvBlock(char* buffer, int n, const char* terminator, int deadline)
 {
   const int termLength = static_cast<int>(std::strlen(terminator));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline);
   int received = 0;
   buffer[0] = '\0';
   while (received < n) {
+    if (deadline >= 0) {
+      pollfd entry{};
+      entry.fd = sock;
+      entry.events = POLLIN;
+      int ready;
+      do {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        ready = ::poll(&entry, 1, left > 0 ? static_cast<int>(left) : 0);
+      } while (ready < 0 && errno == EINTR);
+      if (ready <= 0) {
+        break;  // the deadline has passed (or the poll failed)
+      }
+    }
     int result = Recv(buffer + received, n - received);
     if (result <= 0) {
       break;

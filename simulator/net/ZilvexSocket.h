@@ -16,14 +16,26 @@ public:
   ZilvexSocket& operator=(const ZilvexSocket&) = delete;
 
   void Close();
-  bool Bind(int port);
+  // Binds to any local address (address null) or to the given dotted IPv4
+  // address.  SO_REUSEADDR is set first, so that a port whose earlier
+  // connections linger in TIME_WAIT can be taken again at once.
+  bool Bind(int port, const char* address = nullptr);
+  // The port the socket is bound to (the kernel's choice after a bind to
+  // port 0), or -1.
+  int LocalPort() const;
   bool Listen(int backlog);
   bool Accept(ZilvexSocket& other);
   bool Select(int milliseconds);
   int Send(const char* data, int n);
   int Recv(char* buffer, int n);
   int RecvBlock(char* buffer, int n);
-  int RecvBlock(char* buffer, int n, const char* terminator);
+  // With a deadline (milliseconds, -1 for none) the receive also ends when
+  // it has passed; what arrived by then is kept.
+  int RecvBlock(char* buffer, int n, const char* terminator, int deadline = -1);
+  // Bounds every send: a send that cannot go on for this long fails, and the
+  // sending direction is shut so that later sends fail at once (a stream cut
+  // in the middle of a field cannot be resumed).
+  bool SetSendTimeout(int milliseconds);
   bool Connect(const char* host, int port);
   int NonBlocking(bool on);
   const char* GetErrorString() const { return errorString; }

@@ -93,6 +93,7 @@ const char* const Usage =
     "-s <num>: Random Number Seed (31415[default])\n"
     "-t <num>: Simulation Type (1 = Terminating[default] 0 = Steady State)\n"
     "-w: Simulator will wait to send output until socket connection is established.\n"
+    "-i <address>: IPv4 address to wait on for the SimMgr (default=127.0.0.1, 0.0.0.0 = all)\n"
     "\n";
 
 TEST(EndToEnd, RunsTheTestModelAndWritesTheAsciiFile)
@@ -297,8 +298,6 @@ TEST(CommandLine, RefusesWhatThisBuildCannotRun)
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"-t", "0", "-a", "out.txt"}, "-t 0"},
-      {{"-w", "-a", "out.txt"}, "-w"},
       {{"-r", "1", "-s", "2147483648", "-a", "out.txt"}, "Tausworthe"},
       {{"-r", "1", "-s", "-2147483648", "-a", "out.txt"}, "Tausworthe"},
   };
@@ -309,7 +308,17 @@ TEST(CommandLine, RefusesWhatThisBuildCannotRun)
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.File("out.txt"), "") << "refused before any file is made";
   }
-  EXPECT_NE(RunProgram({"-w"}).out.find("Wait For Socket Enabled\n"), std::string::npos);
+  // Steady state on a model with only terminating reward variables: refused
+  // after start-up, with the result file closed properly and no batch.
+  RunResult steady = RunProgram({"-t", "0", "-a", "out.txt"});
+  EXPECT_EQ(steady.code, 1);
+  EXPECT_NE(steady.err.find("ERROR: "), std::string::npos) << steady.err;
+  EXPECT_NE(steady.err.find("-t 0"), std::string::npos) << steady.err;
+  const std::string file = steady.File("out.txt");
+  EXPECT_EQ(file.rfind("#ZILVEX_SIM_ASCII_FILE,", 0), 0u) << file;
+  EXPECT_NE(file.find("\n#META_DATA,BATCHES=0\n"), std::string::npos) << file;
+  // -w is echoed (the error after it ends the program before any wait).
+  EXPECT_NE(RunProgram({"-w", "-z"}).out.find("Wait For Socket Enabled\n"), std::string::npos);
   // The same seed with the default generator is fine.
   EXPECT_EQ(RunProgram({"-N", "1", "-s", "2147483648"}).code, 0);
 }

@@ -1,0 +1,325 @@
+// Runs the test program with -w and steers it from a small manager written
+// for the test, on 127.0.0.1 only.  The program is stopped (SIGSTOP) while
+// the manager connects and queues its commands, so that they are waiting
+// when the run makes its first report, however fast the run is.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <netinet/in.h>
+#include <poll.h>
+#include <regex>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t U32(const std::string& s, size_t at)
+{
+  return (static_cast<uint32_t>(static_cast<unsigned char>(s[at])) << 24) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8) |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[at + 3]));
+}
+
+std::string Reply(uint32_t pid, unsigned char code, unsigned char command)
+{
+  std::string r = {0, 0, 0, 10, static_cast<char>(code), static_cast<char>(command)};
+  for (int shift = 24; shift >= 0; shift -= 8) r += static_cast<char>((pid >> shift) & 0xFF);
+  return r;
+}
+
+// The test program in a directory of its own, standard output on a pipe,
+// standard error in a file.  Whatever happens, it is killed and reaped.
+struct Program {
+  pid_t pid = -1;
+  int out = -1;
+  std::string dir;
+  std::string stdoutText;
+  int exitCode = -1;
+
+  explicit Program(const std::vector<std::string>& args)
+  {
+    std::string tmpl = ::testing::TempDir() + "engine_link_e2e_XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    dir = mkdtemp(buf.data());
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      dup2(fds[1], 1);
+      int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(err, 2);
+      close(fds[0]);
+      close(fds[1]);
+      std::vector<char*> argv;
+      std::vector<std::string> all = {ENGINE_TEST_SIM};
+      all.insert(all.end(), args.begin(), args.end());
+      for (std::string& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      unsetenv("SIMTEST");
+      execv(ENGINE_TEST_SIM, argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    out = fds[0];
+  }
+
+  ~Program()
+  {
+    if (pid > 0 && exitCode < 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (out >= 0) close(out);
+    std::filesystem::remove_all(dir);
+  }
+
+  // Reads the standard output until a line matches `pattern` (or EOF or
+  // the deadline); returns that line.
+  std::string WaitForLine(const std::regex& pattern, int ms = 10000)
+  {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    size_t scanned = 0;
+    for (;;) {
+      size_t nl;
+      while ((nl = stdoutText.find('\n', scanned)) != std::string::npos) {
+        std::string line = stdoutText.substr(scanned, nl - scanned);
+        scanned = nl + 1;
+        if (std::regex_match(line, pattern)) return line;
+      }
+      const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+      pollfd p{out, POLLIN, 0};
+      if (left <= 0 || poll(&p, 1, left) <= 0) return "";
+      char chunk[4096];
+      ssize_t r = read(out, chunk, sizeof(chunk));
+      if (r <= 0) return "";
+      stdoutText.append(chunk, static_cast<size_t>(r));
+    }
+  }
+
+  // Waits for the program to end (bounded) and collects the rest of its
+  // standard output.
+  bool Finish(int ms = 30000)
+  {
+    WaitForLine(std::regex("\x01"), ms);  // reads to EOF
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        return true;
+      }
+      usleep(10000);
+    }
+    return false;
+  }
+
+  std::string Err() const { return ReadFile(dir + "/stderr.txt"); }
+  std::string File(const std::string& name) const { return ReadFile(dir + "/" + name); }
+};
+
+// Announces, connects while the program is stopped, queues `commands`, lets
+// it go on and reads everything it sends until it closes the connection.
+struct Session {
+  Program program;
+  int port = -1;
+  std::string received;
+  bool closedByProgram = false;
+
+  Session(const std::vector<std::string>& args, const std::string& commands) : program(args)
+  {
+    const std::string line = program.WaitForLine(std::regex("REGISTER:  Port: \\[[0-9]+\\]"));
+    if (line.empty()) return;
+    port = std::stoi(line.substr(line.find('[') + 1));
+    kill(program.pid, SIGSTOP);
+    int status = 0;
+    waitpid(program.pid, &status, WUNTRACED);
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (connected && !commands.empty()) {
+      EXPECT_EQ(send(fd, commands.data(), commands.size(), MSG_NOSIGNAL), static_cast<ssize_t>(commands.size()));
+    }
+    kill(program.pid, SIGCONT);
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (connected && Clock::now() < end) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 1000) <= 0) continue;
+      char chunk[4096];
+      ssize_t r = recv(fd, chunk, sizeof(chunk), 0);
+      if (r <= 0) {
+        closedByProgram = r == 0;
+        break;
+      }
+      received.append(chunk, static_cast<size_t>(r));
+    }
+    close(fd);
+  }
+};
+
+// Splits the manager's stream after the handshake into its messages: a
+// reply (length 10), a processor-time message (length 12, 16 bytes) or a
+// data message (its length counts itself).
+struct Stream {
+  std::vector<std::string> messages;
+  bool whole = true;
+};
+
+Stream Split(const std::string& s)
+{
+  Stream st;
+  size_t at = 0;
+  while (at + 4 <= s.size()) {
+    const uint32_t length = U32(s, at);
+    const size_t size = length == 12 ? 16 : length;
+    if (size < 5 || at + size > s.size()) break;
+    st.messages.push_back(s.substr(at, size));
+    at += size;
+  }
+  st.whole = at == s.size();
+  return st;
+}
+
+bool IsCpuMessage(const std::string& m)
+{
+  return m.size() == 16 && U32(m, 0) == 12 && static_cast<unsigned char>(m[4]) == 0xFE && m[5] == 0 && m[6] == 0 &&
+         m[7] == 0;
+}
+
+const std::vector<std::string> Args = {"-w", "-p", "0", "-n", "1", "-N", "5"};
+
+TEST(ManagerLink, ReportsCommandOneAndAnUnknownByte)
+{
+  std::vector<std::string> args = Args;
+  args.insert(args.end(), {"-a", "out.txt", "-b", "out.bin"});
+  Session s(args, std::string("\x07\x01", 2));
+  ASSERT_GT(s.port, 0) << s.program.stdoutText;
+  EXPECT_TRUE(s.closedByProgram);
+  ASSERT_TRUE(s.program.Finish());
+  EXPECT_EQ(s.program.exitCode, 0) << s.program.Err();
+  const uint32_t pid = static_cast<uint32_t>(s.program.pid);
+
+  const Stream st = Split(s.received);
+  EXPECT_TRUE(st.whole);
+  // Handshake; report 1 (the unknown byte: nothing sent); report 2 (the
+  // handshake again); every report a processor-time and a data message.
+  ASSERT_EQ(st.messages.size(), 1u + 1u + 5u * 2u) << s.received.size();
+  EXPECT_EQ(st.messages[0], Reply(pid, 0xFF, 1));
+  EXPECT_EQ(st.messages[3], Reply(pid, 0xFF, 1));
+  std::string data;
+  for (size_t i : {1u, 4u, 6u, 8u, 10u}) EXPECT_TRUE(IsCpuMessage(st.messages[i])) << i;
+  for (size_t i : {2u, 5u, 7u, 9u, 11u}) {
+    const std::string& m = st.messages[i];
+    // One observation of each of the three reward variables: 9 + 3 x 7 + 3 x 8.
+    ASSERT_EQ(m.size(), 54u);
+    EXPECT_EQ(m.substr(4, 5), std::string("\x00\x00\x00\x00\x03", 5));
+    data += m;
+  }
+  // The same data messages, byte for byte, behind the binary file's header.
+  const std::string bin = s.program.File("out.bin");
+  ASSERT_EQ(bin.size(), 256u + data.size());
+  EXPECT_EQ(bin.substr(256), data);
+  EXPECT_NE(bin.find(",BATCHES=5,,"), std::string::npos);
+  const std::string ascii = s.program.File("out.txt");
+  EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=5\n");
+
+  const std::string err = s.program.Err();
+  EXPECT_NE(err.find("!! Invalid Response Received by Client \n!! Simulation\n"), std::string::npos) << err;
+  const std::string& out = s.program.stdoutText;
+  EXPECT_NE(out.find("Wait For Socket Enabled\n"), std::string::npos);
+  EXPECT_LT(out.find("REGISTER:  Port: ["), out.find("Actions fired: "));
+  EXPECT_EQ(out.find("Actions fired: 0\n"), std::string::npos);
+}
+
+TEST(ManagerLink, QuitEndsTheRunEarly)
+{
+  std::vector<std::string> args = Args;
+  args.insert(args.end(), {"-a", "out.txt"});
+  Session s(args, "\x02");
+  ASSERT_GT(s.port, 0) << s.program.stdoutText;
+  ASSERT_TRUE(s.program.Finish());
+  EXPECT_EQ(s.program.exitCode, 0) << s.program.Err();
+  const uint32_t pid = static_cast<uint32_t>(s.program.pid);
+  const Stream st = Split(s.received);
+  // Handshake; the first report reads the quit, answers it and is still
+  // delivered; no batch follows.
+  ASSERT_EQ(st.messages.size(), 4u);
+  EXPECT_EQ(st.messages[0], Reply(pid, 0xFF, 1));
+  EXPECT_EQ(st.messages[1], Reply(pid, 0xFE, 2));
+  EXPECT_TRUE(IsCpuMessage(st.messages[2]));
+  EXPECT_EQ(st.messages[3].size(), 54u);
+  EXPECT_NE(s.program.stdoutText.find("SOCKET::Quit\n"), std::string::npos);
+  const std::string ascii = s.program.File("out.txt");
+  EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=1\n");
+}
+
+TEST(ManagerLink, DetachSendsTheRunToANewBinaryFile)
+{
+  std::vector<std::string> args = Args;
+  args.insert(args.end(), {"-a", "out.txt"});
+  Session s(args, "\x03results.bin;5000;;");
+  ASSERT_GT(s.port, 0) << s.program.stdoutText;
+  EXPECT_TRUE(s.closedByProgram);
+  const uint32_t pid = static_cast<uint32_t>(s.program.pid);
+  EXPECT_EQ(s.received, Reply(pid, 0xFF, 1) + Reply(pid, 0xFF, 3)) << "then the connection is closed";
+  ASSERT_TRUE(s.program.Finish());
+  EXPECT_EQ(s.program.exitCode, 0) << s.program.Err();
+
+  // The new batch limit counts every batch of the run.
+  const std::string bin = s.program.File("results.bin");
+  ASSERT_EQ(bin.size(), 256u + 5000u * 54u);
+  EXPECT_EQ(bin.rfind("ZILVEX_SIM_BIN_FILE,256,ZILVEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,"
+                      "RANDOMGEN=Lagged Fibonacci,BATCHES=5000,,", 0),
+            0u);
+  for (size_t at = 256; at < bin.size(); at += 54) ASSERT_EQ(U32(bin, at), 54u) << at;
+  const std::string ascii = s.program.File("out.txt");
+  EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=5000\n");
+}
+
+TEST(ManagerLink, ListenAddressOption)
+{
+  Program bad({"-w", "-i", "localhost"});
+  ASSERT_TRUE(bad.Finish());
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.Err().rfind("ERROR: Not an IPv4 address after '-i': localhost\nValid Options\n", 0), 0u) << bad.Err();
+
+  Program missing({"-w", "-i"});
+  ASSERT_TRUE(missing.Finish());
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.Err().rfind("Expect a parameter after '-i'\n", 0), 0u);
+
+  // Given explicitly, loopback is echoed and used: a manager connects there.
+  Session s({"-w", "-p", "0", "-N", "1", "-i", "127.0.0.1"}, "");
+  ASSERT_GT(s.port, 0);
+  EXPECT_NE(s.program.stdoutText.find("Listen Address: 127.0.0.1\n"), std::string::npos);
+  ASSERT_TRUE(s.program.Finish());
+  EXPECT_EQ(s.program.exitCode, 0);
+  EXPECT_EQ(Split(s.received).messages.size(), 3u) << "handshake, then one report";
+}
+
+}  // namespace

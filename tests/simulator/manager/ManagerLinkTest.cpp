@@ -1,0 +1,488 @@
+// The manager link in-process: socket additions, the wait for the manager
+// and the handling of its commands, on the simulator's test model.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <regex>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "simulator/net/ZilvexSocket.h"
+#include "tests/simulator/EngineTestSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Hex(const std::string& bytes)
+{
+  std::string out;
+  char buf[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(buf, sizeof(buf), "%02X ", c);
+    out += buf;
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+std::string Reply(unsigned char code, unsigned char command)
+{
+  const uint32_t pid = static_cast<uint32_t>(getpid());
+  std::string r = {0, 0, 0, 10, static_cast<char>(code), static_cast<char>(command)};
+  for (int shift = 24; shift >= 0; shift -= 8) r += static_cast<char>((pid >> shift) & 0xFF);
+  return r;
+}
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Reads what arrives on `fd` until `n` bytes came, the peer closed or
+// `ms` milliseconds passed.  `closed` tells whether the peer closed.
+std::string ReadUpTo(int fd, size_t n, int ms, bool* closed = nullptr)
+{
+  std::string got;
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  if (closed) *closed = false;
+  while (got.size() < n) {
+    const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+    pollfd p{fd, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, left) <= 0) break;
+    char buf[4096];
+    const ssize_t r = recv(fd, buf, std::min(sizeof(buf), n - got.size()), 0);
+    if (r <= 0) {
+      if (closed) *closed = true;
+      break;
+    }
+    got.append(buf, static_cast<size_t>(r));
+  }
+  return got;
+}
+
+// A connected loopback pair: `client` is the manager's end, `server` the
+// simulator's (heap-made, so a simulator can own and delete it).
+struct LoopbackPair {
+  ZilvexSocket listener;
+  ZilvexSocket client;
+  ZilvexSocket* server = new ZilvexSocket(false);
+  bool serverOwned = true;
+
+  LoopbackPair()
+  {
+    EXPECT_TRUE(listener.Bind(0, "127.0.0.1"));
+    EXPECT_TRUE(listener.Listen(1));
+    EXPECT_TRUE(client.Connect("127.0.0.1", listener.LocalPort()));
+    EXPECT_TRUE(listener.Select(2000));
+    listener.Accept(*server);
+    EXPECT_NE(server->sock, ZilvexSocket::InvalidHandle);
+  }
+  ~LoopbackPair()
+  {
+    if (serverOwned) delete server;
+  }
+  // Hands the simulator's end to `sim`, which deletes it.
+  ZilvexSocket* GiveTo(SimulatorClass& sim)
+  {
+    serverOwned = false;
+    sim.simMgrSocket = server;
+    return server;
+  }
+  void Send(const std::string& bytes) { ASSERT_EQ(client.Send(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size())); }
+};
+
+std::string TempDir()
+{
+  std::string tmpl = ::testing::TempDir() + "engine_link_XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  return mkdtemp(buf.data());
+}
+
+// ---------------------------------------------------------------- sockets
+
+TEST(LinkSocket, BindsToTheGivenAddressAndReportsTheKernelsPort)
+{
+  ZilvexSocket loopback;
+  ASSERT_TRUE(loopback.Bind(0, "127.0.0.1"));
+  EXPECT_GT(loopback.LocalPort(), 0);
+  sockaddr_in local{};
+  socklen_t length = sizeof(local);
+  ASSERT_EQ(getsockname(loopback.sock, reinterpret_cast<sockaddr*>(&local), &length), 0);
+  EXPECT_EQ(ntohl(local.sin_addr.s_addr), INADDR_LOOPBACK);
+
+  ZilvexSocket bad;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(bad.Bind(0, "not-an-address"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("error in bind.  errno=", 0), 0u);
+  EXPECT_EQ(ZilvexSocket(false).LocalPort(), -1);
+}
+
+TEST(LinkSocket, PortLeftInTimeWaitCanBeBoundAgain)
+{
+  int port = 0;
+  {
+    LoopbackPair pair;
+    port = pair.listener.LocalPort();
+    // The accepting side closes first and keeps the port in TIME_WAIT.
+    pair.server->Close();
+    ReadUpTo(pair.client.sock, 1, 2000);
+  }
+  ZilvexSocket again;
+  EXPECT_TRUE(again.Bind(port, "127.0.0.1"));
+}
+
+TEST(LinkSocket, TerminatedReceiveStopsAtItsDeadlineWithWhatArrived)
+{
+  LoopbackPair pair;
+  pair.Send("abc");
+  char buffer[16];
+  const auto start = Clock::now();
+  EXPECT_EQ(pair.server->RecvBlock(buffer, 15, ";;", 200), 3);
+  EXPECT_STREQ(buffer, "abc");
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(150));
+  EXPECT_LT(took, std::chrono::seconds(5));
+  // With the terminator the deadline does not matter.
+  pair.Send("x;;");
+  EXPECT_EQ(pair.server->RecvBlock(buffer, 15, ";;", 5000), 3);
+  EXPECT_STREQ(buffer, "x;;");
+}
+
+TEST(LinkSocket, SendTimesOutOnAPeerThatStopsReadingAndLaterSendsFailAtOnce)
+{
+  LoopbackPair pair;
+  ASSERT_TRUE(pair.server->SetSendTimeout(200));
+  const std::string chunk(1 << 20, 'x');
+  int result = 0;
+  const auto start = Clock::now();
+  for (int i = 0; i < 64 && (result = pair.server->Send(chunk.data(), static_cast<int>(chunk.size()))) > 0; ++i) {
+  }
+  EXPECT_EQ(result, -1) << "the peer never reads";
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  const auto after = Clock::now();
+  EXPECT_LE(pair.server->Send("y", 1), 0);
+  EXPECT_LT(Clock::now() - after, std::chrono::milliseconds(150)) << "no second wait";
+}
+
+// ------------------------------------------------------ waiting for it
+
+TEST(WaitForManager, NobodyConnectsRunEndsWithoutBatches)
+{
+  const std::string dir = TempDir();
+  const std::string ascii = dir + "/out.txt";
+  auto sim = MakeSimulator({"-w", "-p", "0", "-a", ascii, "-b", dir + "/out.bin"});
+  sim->acceptTimeout = 100;
+  testing::internal::CaptureStdout();
+  const auto start = Clock::now();
+  ZilvexSocket* manager = sim->WaitForSimMgrConnection(250);
+  const auto took = Clock::now() - start;
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(manager, nullptr);
+  EXPECT_GE(took, std::chrono::milliseconds(290)) << "250 ms of budget: three waits of 100 ms";
+  ASSERT_NE(sim->port, 0);
+  EXPECT_EQ(out, "REGISTER:  Port: [" + std::to_string(sim->port) + "]\n");
+
+  // What Run does with the null result.
+  sim->runStatus = 2;
+  sim->waitForManager = false;
+  testing::internal::CaptureStdout();
+  sim->Run();
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Actions fired: 0\n"), std::string::npos) << out;
+  sim.reset();
+  const std::string text = ReadFile(ascii);
+  EXPECT_EQ(text.substr(text.rfind('#')), "#META_DATA,BATCHES=0\n");
+  EXPECT_EQ(ReadFile(dir + "/out.bin").size(), 256u);
+  std::filesystem::remove_all(dir);
+}
+
+// A loopback port P whose successor is free too.
+int PortWithFreeSuccessor(ZilvexSocket& holder)
+{
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    ZilvexSocket candidate;
+    if (!candidate.Bind(0, "127.0.0.1")) continue;
+    const int p = candidate.LocalPort();
+    if (p >= 65535) continue;
+    ZilvexSocket next;
+    if (!next.Bind(p + 1, "127.0.0.1")) continue;
+    next.Close();
+    candidate.Close();
+    if (holder.Bind(p, "127.0.0.1") && holder.Listen(1)) return p;
+    holder.Close();
+    holder.sock = socket(AF_INET, SOCK_STREAM, 0);
+  }
+  return -1;
+}
+
+TEST(WaitForManager, BusyPortIsSkippedAndTheSearchWrapsToAKernelPort)
+{
+  ZilvexSocket holder;
+  const int busy = PortWithFreeSuccessor(holder);
+  ASSERT_GT(busy, 0);
+  auto sim = MakeSimulator({"-N", "1", "-p", std::to_string(busy)});
+  sim->acceptTimeout = 10;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(sim->WaitForSimMgrConnection(1), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "REGISTER:  Port: [" + std::to_string(busy + 1) + "]\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a port in use fails silently";
+  EXPECT_EQ(sim->port, busy + 1);
+
+  // 65535 taken (by us, or by someone else when we cannot): the search
+  // goes on at 0, where the kernel chooses.
+  ZilvexSocket top;
+  if (top.Bind(65535, "127.0.0.1")) top.Listen(1);
+  auto wrapped = MakeSimulator({"-N", "1", "-p", "65535"});
+  wrapped->acceptTimeout = 10;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(wrapped->WaitForSimMgrConnection(1), nullptr);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(wrapped->port, 0);
+  EXPECT_NE(wrapped->port, 65535);
+  EXPECT_EQ(out, "REGISTER:  Port: [" + std::to_string(wrapped->port) + "]\n");
+}
+
+TEST(WaitForManager, ListensOnLoopbackUnlessAnotherAddressIsGiven)
+{
+  struct Case {
+    std::vector<std::string> extra;
+    uint32_t address;
+  };
+  // Another loopback address stands for any other: the tests open nothing
+  // beyond this host.
+  const std::vector<Case> cases = {{{}, INADDR_LOOPBACK}, {{"-i", "127.0.0.2"}, INADDR_LOOPBACK + 1}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-N", "1", "-p", "0"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    auto sim = MakeSimulator(args);
+    sim->acceptTimeout = 10;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(sim->WaitForSimMgrConnection(1), nullptr);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(sim->listenSocket, nullptr);
+    sockaddr_in local{};
+    socklen_t length = sizeof(local);
+    ASSERT_EQ(getsockname(sim->listenSocket->sock, reinterpret_cast<sockaddr*>(&local), &length), 0);
+    EXPECT_EQ(ntohl(local.sin_addr.s_addr), c.address);
+  }
+}
+
+TEST(WaitForManager, AddressThatIsNotLocalStopsTheSearchAtOnce)
+{
+  auto sim = MakeSimulator({"-N", "1", "-p", "40000", "-i", "192.0.2.1"});
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(sim->WaitForSimMgrConnection(1), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing announced";
+  EXPECT_TRUE(std::regex_match(err, std::regex("error in bind\\.  errno=[0-9]+ \\(Port=40000\\)\n"
+                                               "!! No port to wait on for the simulation manager on 192\\.0\\.2\\.1\n")))
+      << err;
+}
+
+// A manager knocks while no descriptor is left for its connection: every
+// accept fails, is reported, and the wait goes on to its end.  Runs in the
+// death test's child; 0 when the wait ended with nobody connected.
+int WaitWithoutDescriptors(SimulatorClass& sim, int port)
+{
+  const int client = socket(AF_INET, SOCK_STREAM, 0);
+  std::thread knock([client, port] {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    for (int i = 0; i < 200; ++i) {
+      if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return;
+      usleep(5000);
+    }
+  });
+  // Room for the listening socket alone.
+  const int lowestFree = dup(0);
+  close(lowestFree);
+  rlimit limit{static_cast<rlim_t>(lowestFree + 1), static_cast<rlim_t>(lowestFree + 1)};
+  setrlimit(RLIMIT_NOFILE, &limit);
+  ZilvexSocket* manager = sim.WaitForSimMgrConnection(500);
+  knock.join();
+  std::cerr << "port " << sim.port << (manager == nullptr ? " none" : " connected") << std::endl;
+  return manager == nullptr && sim.port == port ? 0 : 1;
+}
+
+TEST(WaitForManagerDeathTest, FailedAcceptIsReportedAndNeverCountsAsConnected)
+{
+  int port = -1;
+  {
+    ZilvexSocket probe;
+    ASSERT_TRUE(probe.Bind(0, "127.0.0.1"));
+    port = probe.LocalPort();
+  }
+  auto sim = MakeSimulator({"-N", "1", "-p", std::to_string(port)});
+  sim->acceptTimeout = 50;
+  EXPECT_EXIT(std::exit(WaitWithoutDescriptors(*sim, port)), ::testing::ExitedWithCode(0),
+              "!! Failed to accept the simulation manager's connection\\.  errno=24\n(.|\n)*port [0-9]+ none");
+}
+
+// ------------------------------------------------------------ commands
+
+class Commands : public ::testing::Test {
+protected:
+  void Make(std::vector<std::string> args)
+  {
+    args.insert(args.begin(), {"-N", "1"});
+    sim = MakeSimulator(args);
+  }
+  void TearDown() override
+  {
+    sim.reset();
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+  // Sends `bytes`, lets the simulator handle one command and returns what
+  // came back: up to `want` bytes within `ms` milliseconds.
+  std::string Command(const std::string& bytes, size_t want, int ms)
+  {
+    pair.Send(bytes);
+    sim->ListenToSimMgr(sim->simMgrSocket);
+    return ReadUpTo(pair.client.sock, want, ms, &closed);
+  }
+
+  LoopbackPair pair;
+  std::unique_ptr<SimulatorClass> sim;
+  std::string dir;
+  bool closed = false;
+};
+
+TEST_F(Commands, AliveQuitAndUnknownBytes)
+{
+  Make({});
+  pair.GiveTo(*sim);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Hex(Command("\x01", 10, 2000)), Hex(Reply(0xFF, 1)));
+  EXPECT_EQ(sim->runStatus, 0);
+  EXPECT_EQ(Command(std::string(1, '\x07'), 1, 200), "") << "nothing is sent";
+  EXPECT_EQ(Command(std::string(1, '\0'), 1, 200), "");
+  EXPECT_EQ(sim->runStatus, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "!! Invalid Response Received by Client \n!! Simulation\n"
+            "!! Invalid Response Received by Client \n!! Simulation\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+  // Nothing pending: the poll does not wait and nothing changes.
+  sim->ListenToSimMgr(sim->simMgrSocket);
+  EXPECT_EQ(sim->runStatus, 0);
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Hex(Command("\x02", 10, 2000)), Hex(Reply(0xFE, 2)));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "SOCKET::Quit\n");
+  EXPECT_EQ(sim->runStatus, 2);
+  EXPECT_NE(sim->simMgrSocket, nullptr) << "quit keeps the connection";
+}
+
+TEST_F(Commands, ManagerThatClosesItsEndChangesNothing)
+{
+  Make({});
+  pair.GiveTo(*sim);
+  pair.client.Close();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  sim->ListenToSimMgr(sim->simMgrSocket);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(sim->runStatus, 0);
+  EXPECT_NE(sim->simMgrSocket, nullptr);
+}
+
+TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
+{
+  dir = TempDir();
+  struct Case {
+    std::string text;     // after command 3; NAME stands for the file's path
+    bool binOption;       // -b given on the command line
+    bool created;         // NAME created by the command
+    int maxBatches;
+  };
+  const std::vector<Case> cases = {
+      {"NAME;5000;;", false, true, 5000},
+      {";;", false, false, 1},  // no name: nothing changes
+      {"", false, false, 1},
+      {"NAME;;", false, true, 0},
+      {"NAME;abc;;", false, true, 0},
+      {"NAME;12x;;", false, true, 12},
+      {";NAME;;;7;;", false, true, 7},  // empty pieces are skipped
+      {"NAME;99999999999;;", false, true, INT_MAX},
+      {"NAME;-99999999999;;", false, true, INT_MIN},
+      {"NAME;5000;;", true, false, 1},  // -b given: the text is ignored
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string label = c.text + (c.binOption ? " with -b" : "");
+    const std::string name = dir + "/r" + std::to_string(n++) + ".bin";
+    const std::string option = dir + "/option.bin";
+    std::string text = c.text;
+    if (size_t at = text.find("NAME"); at != std::string::npos) text.replace(at, 4, name);
+
+    LoopbackPair link;
+    sim.reset();
+    Make(c.binOption ? std::vector<std::string>{"-b", option} : std::vector<std::string>{});
+    link.GiveTo(*sim);
+    const std::string payload = "\x03" + text;
+    link.Send(payload);
+    // No text at all: the manager ends its sending side, nothing is received.
+    if (c.text.empty()) shutdown(link.client.sock, SHUT_WR);
+    sim->ListenToSimMgr(sim->simMgrSocket);
+    bool peerClosed = false;
+    const std::string reply = ReadUpTo(link.client.sock, 64, 2000, &peerClosed);
+    EXPECT_EQ(Hex(reply), Hex(Reply(0xFF, 3))) << label;
+    EXPECT_TRUE(peerClosed) << label << ": the connection is closed after the reply";
+    EXPECT_EQ(sim->simMgrSocket, nullptr) << label;
+    EXPECT_EQ(sim->runStatus, 0) << label;
+    EXPECT_EQ(sim->maxBatches, c.maxBatches) << label;
+    EXPECT_EQ(std::filesystem::exists(name), c.created) << label;
+    if (c.created) {
+      ASSERT_NE(sim->binFileName, nullptr);
+      EXPECT_EQ(std::string(sim->binFileName), name) << label;
+      EXPECT_EQ(ReadFile(name).rfind("ZILVEX_SIM_BIN_FILE,256,", 0), 0u) << label;
+    } else if (c.binOption) {
+      EXPECT_EQ(std::string(sim->binFileName), option) << label;
+    } else {
+      EXPECT_EQ(sim->binFileName, nullptr) << label;
+    }
+  }
+}
+
+TEST_F(Commands, DetachNameIsBoundedAndTheLoopReturnsAfterIt)
+{
+  dir = TempDir();
+  Make({});
+  pair.GiveTo(*sim);
+  // 600 bytes with no terminator: only the first 512 are taken as the text,
+  // whose single piece is the name (not a path that can be made here, so
+  // the stream fails and the run goes on).
+  const std::string longName = dir + "/" + std::string(600 - dir.size() - 1, 'n');
+  pair.Send("\x03" + longName);
+  sim->ListenToSimMgrLoop(sim->simMgrSocket);
+  EXPECT_EQ(sim->simMgrSocket, nullptr);
+  ASSERT_NE(sim->binFileName, nullptr);
+  EXPECT_EQ(std::string(sim->binFileName), longName.substr(0, 512));
+  EXPECT_EQ(sim->maxBatches, 0);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The steady-state test program run as a subprocess: exit codes, messages
+// and the result and trace files a run leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+  int code = -1;
+  std::string out;
+  std::string err;
+  std::string dir;
+  std::shared_ptr<void> cleanup;
+  std::string File(const std::string& name) const
+  {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+std::string Quote(const std::string& s)
+{
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += "'\\''";
+    else q += c;
+  }
+  return q + "'";
+}
+
+// Runs the program in a fresh directory with the model variant `variant`.
+RunResult RunProgram(const std::vector<std::string>& args, const std::string& variant = "")
+{
+  RunResult r;
+  std::string tmpl = ::testing::TempDir() + "engine_steady_cli_XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  r.dir = mkdtemp(buf.data());
+  const std::string dir = r.dir;
+  r.cleanup = std::shared_ptr<void>(nullptr, [dir](void*) { std::filesystem::remove_all(dir); });
+  std::string cmd = "cd " + Quote(r.dir) + " && env -u SIMTEST STEADY_TESTMODEL=" + Quote(variant) + " " +
+                    Quote(ENGINE_STEADY_SIM);
+  for (const std::string& a : args) cmd += " " + Quote(a);
+  cmd += " > stdout.txt 2> stderr.txt";
+  const int status = std::system(cmd.c_str());
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = r.File("stdout.txt");
+  r.err = r.File("stderr.txt");
+  return r;
+}
+
+TEST(SteadyStateProgram, RunsWithABatchLimit)
+{
+  // Windows of 10 and 24 over a level that rises every 4: the run stops
+  // once the longer window has closed three times (at 72).
+  RunResult r = RunProgram({"-t", "0", "-N", "3", "-a", "out.txt"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Actions fired: 18\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("SIMULATOR::MAIN()-GOOD EXIT\n"), std::string::npos);
+  const std::string ascii = r.File("out.txt");
+  EXPECT_NE(ascii.find("#FORMAT: (PV ID Number),(PV Value)\n"
+                       "0,8.0\n0,32.0\n0,58.0\n0,82.0\n0,108.0\n0,132.0\n0,158.0\n"
+                       "1,60.0\n1,204.0\n1,348.0\n"
+                       "#META_DATA,BATCHES=0\n"),
+            std::string::npos)
+      << ascii;
+}
+
+TEST(SteadyStateProgram, RefusedRunsExitWithOneAndFinishedFiles)
+{
+  struct Case {
+    std::string variant;
+    std::string message;
+  };
+  const std::vector<Case> cases = {{"terminating-only", "no steady-state reward variable"},
+                                   {"zero-window", "LevelAtFive"}};
+  for (const Case& c : cases) {
+    RunResult r = RunProgram({"-t", "0", "-N", "5", "-a", "out.txt", "-b", "out.bin", "-x", "-f", "trace"},
+                             c.variant);
+    EXPECT_EQ(r.code, 1) << c.variant;
+    EXPECT_NE(r.err.find("ERROR: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("GOOD EXIT"), std::string::npos) << c.variant;
+    const std::string ascii = r.File("out.txt");
+    EXPECT_EQ(ascii.substr(ascii.size() - 21), "#META_DATA,BATCHES=0\n") << ascii;
+    EXPECT_EQ(r.File("out.bin").size(), 256u + 9u) << c.variant;
+    const std::string xml = r.File("trace.xml");
+    EXPECT_EQ(xml.substr(xml.size() - 21), "</Sequence>\n</Trace>\n") << xml;
+  }
+  // The same model runs terminating batches as before.
+  EXPECT_EQ(RunProgram({"-N", "2"}, "terminating-only").code, 0);
+}
+
+}  // namespace
