@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 
 #include "BaseClasses/BaseActionClass.h"
 #include "BaseClasses/BaseGroupClass.h"
@@ -158,11 +159,19 @@ void SimulatorClass::RefuseDegenerateSeed()
 
 void SimulatorClass::Build()
 {
+  // A result file that cannot be made would silently drop every
+  // observation of the run: refuse to start instead.
   if (asciiFileName != nullptr) {
     asciiFile = CreateAsciiFile(asciiFileName);
+    if (!asciiFile->is_open()) {
+      throw std::runtime_error(std::string("ERROR: Cannot create the ASCII result file ") + asciiFileName);
+    }
   }
   if (binFileName != nullptr) {
     binFile = CreateBinFile(binFileName);
+    if (!binFile->is_open()) {
+      throw std::runtime_error(std::string("ERROR: Cannot create the binary result file ") + binFileName);
+    }
   }
 
   traceContainer = new TraceFileContainer();

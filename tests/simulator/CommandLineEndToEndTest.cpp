@@ -402,11 +402,15 @@ TEST(EndToEnd, TraceOptionsChooseTheSinks)
   }
 }
 
-TEST(EndToEnd, UnwritableResultFileDoesNotStopTheRun)
+TEST(EndToEnd, UncreatableResultFileStopsBeforeAnyBatch)
 {
-  RunResult r = RunProgram({"-N", "2", "-a", "no/such/dir/out.txt"});
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("SIMULATOR::MAIN()-GOOD EXIT"), std::string::npos);
+  // The run would silently drop every observation: it does not start.
+  for (const char* option : {"-a", "-b"}) {
+    RunResult r = RunProgram({"-N", "1", option, "no-such-directory/out"});
+    EXPECT_EQ(r.code, 1) << option;
+    EXPECT_NE(r.err.find("ERROR: Cannot create the"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Actions fired"), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace
