@@ -288,9 +288,10 @@ BaseActionClass* PVModel::FireAction(BaseActionClass* action, double now)
 {
   BaseModelClass::LastActionTime = now;
   BaseActionClass* fired = action->Fire();
-  // The nodes must always be handed an action.
+  // The nodes must always be handed an action; the caller learns that
+  // nothing fired from the null result.
   lastFiredAction = fired != nullptr ? fired : &noAction;
-  return lastFiredAction;
+  return fired;
 }
 
 void PVModel::PVReset()

@@ -183,7 +183,7 @@ TEST(PVModel, FiringThatReportsNoActionLeavesNoActionAsTheLastFired)
   RewardModel* rm = goalModel(cell);
   rm->FireAction(cellGroup(cell, 0), 1.0);
   BaseActionClass* fired = rm->FireAction(cellGroup(cell, 2), 2.5);
-  EXPECT_EQ(fired, &rm->noAction);
+  EXPECT_EQ(fired, nullptr);  // the caller still learns that nothing fired
   EXPECT_EQ(rm->lastFiredAction, &rm->noAction);
   EXPECT_EQ(BaseModelClass::LastActionTime, 2.5);
   delete rm;
