@@ -4,75 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TestText.h"
+
 namespace {
-
-struct RunResult {
-  int code = -1;
-  std::string out;
-  std::string err;
-  std::string dir;
-  std::shared_ptr<void> cleanup;  // removes the run's directory with the last copy
-  std::string File(const std::string& name) const
-  {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-};
-
-std::string Quote(const std::string& s)
-{
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
-  }
-  return q + "'";
-}
-
-std::string Slurp(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Runs the program in a fresh directory; `env` is prefixed to the command.
 RunResult RunProgram(const std::vector<std::string>& args, const std::string& env = "env -u SIMTEST")
 {
-  RunResult r;
-  std::string tmpl = ::testing::TempDir() + "engine_cli_XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  r.dir = mkdtemp(buf.data());
-  const std::string dir = r.dir;
-  r.cleanup = std::shared_ptr<void>(nullptr, [dir](void*) { std::filesystem::remove_all(dir); });
-  std::string cmd = "cd " + Quote(r.dir) + " && " + env + " " + Quote(ENGINE_TEST_SIM);
-  for (const std::string& a : args) cmd += " " + Quote(a);
-  cmd += " > stdout.txt 2> stderr.txt";
-  int status = std::system(cmd.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = Slurp(r.dir + "/stdout.txt");
-  r.err = Slurp(r.dir + "/stderr.txt");
-  return r;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return RunProgramIn("engine_cli_", ENGINE_TEST_SIM, args, env);
 }
 
 const char* const Usage =

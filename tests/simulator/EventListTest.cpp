@@ -18,16 +18,16 @@ protected:
   {
     handles.assign(static_cast<size_t>(n), EventHandle());
     for (int i = 0; i < n; ++i) {
-      groups.push_back(std::make_unique<TestAction>("g", i));
+      groups.push_back(std::make_unique<ScriptedAction>("g", i));
       groups.back()->eventHandle = &handles[static_cast<size_t>(i)];
     }
   }
-  TestAction& G(int i) { return *groups[static_cast<size_t>(i)]; }
+  ScriptedAction& G(int i) { return *groups[static_cast<size_t>(i)]; }
   Event** Slot(int i) { return handles[static_cast<size_t>(i)].eventSlot; }
   void Schedule(EventList& list, int i, double time) { list.Insert(Event(time, 0.0, &G(i))); }
 
   std::vector<EventHandle> handles;
-  std::vector<std::unique_ptr<TestAction>> groups;
+  std::vector<std::unique_ptr<ScriptedAction>> groups;
   ScriptedGeneratorScope generator;
 };
 

@@ -42,9 +42,9 @@ std::vector<BaseActionClass*> AffectsOf(BaseActionClass* action)
 
 // Each leaf is a group by itself: P ticks x, Q needs x < 1, R is unrelated.
 struct ThreeActions {
-  TestAction* p = nullptr;
-  TestAction* q = nullptr;
-  TestAction* r = nullptr;
+  ScriptedAction* p = nullptr;
+  ScriptedAction* q = nullptr;
+  ScriptedAction* r = nullptr;
 };
 ThreeActions three;
 
@@ -54,7 +54,7 @@ void BuildThree(TestModel& m)
   three.p = m.AddAction("P", 0);
   three.q = m.AddAction("Q", 1);
   three.r = m.AddAction("R", 2);
-  for (TestAction* a : {three.p, three.q, three.r}) m.AddGroup(a, false);
+  for (ScriptedAction* a : {three.p, three.q, three.r}) m.AddGroup(a, false);
   three.p->enabledFn = [] { return true; };
   three.p->effectFn = [&m] { ++m.Value(0); };
   three.q->enabledFn = [&m] { return m.Value(0) < 1; };
@@ -86,8 +86,8 @@ TEST(FiringStep, RefreshesTheFiredGroupRemovesDisabledOnesAndKeepsTheRest)
 
 // S reactivates (its predicate and function hold) and is not in P's affects
 // list; P's second firing disables it.
-TestAction* reactivating = nullptr;
-TestAction* ticker = nullptr;
+ScriptedAction* reactivating = nullptr;
+ScriptedAction* ticker = nullptr;
 
 void BuildReactivation(TestModel& m)
 {
@@ -131,7 +131,7 @@ TEST(FiringStep, LastEventEndsTheStep)
 {
   auto sim = MakeSimulator({"-N", "1"}, [](TestModel& m) {
     SharableSV<short>* x = m.AddSV("Stage", 0);
-    TestAction* once = m.AddAction("Once", 0);
+    ScriptedAction* once = m.AddAction("Once", 0);
     m.AddGroup(once, false);
     once->enabledFn = [&m] { return m.Value(0) == 0; };
     once->effectFn = [&m] { m.Value(0) = 1; };
@@ -144,7 +144,7 @@ TEST(FiringStep, LastEventEndsTheStep)
 }
 
 // A0 changes a and b; A1 needs a, A2 needs b, A3 needs both.
-std::vector<TestAction*> fan;
+std::vector<ScriptedAction*> fan;
 
 void BuildFan(TestModel& m)
 {
@@ -196,8 +196,8 @@ TEST(ConnectivityLists, OrderOfEachBuilder)
 
 TEST(FiringStep, GroupWithNoEnabledMemberFiresNothingWithoutLists)
 {
-  TestAction* member = nullptr;
-  TestAction* killer = nullptr;
+  ScriptedAction* member = nullptr;
+  ScriptedAction* killer = nullptr;
   setenv("SIMTEST", "7", 1);
   auto sim = MakeSimulator({"-N", "1"}, [&](TestModel& m) {
     SharableSV<short>* x = m.AddSV("Stage", 0);

@@ -4,9 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -17,26 +15,9 @@
 #include "simulator/PacketQueue.h"
 #include "simulator/net/ZilvexSocket.h"
 #include "tests/simulator/EngineTestSupport.h"
+#include "tests/support/TestText.h"
 
 namespace {
-
-std::string Hex(const std::string& bytes)
-{
-  std::string out;
-  char buf[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(buf, sizeof(buf), "%02X ", c);
-    out += buf;
-  }
-  if (!out.empty()) out.pop_back();
-  return out;
-}
-
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 int CountLines(const std::string& text)
 {

@@ -12,8 +12,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <netinet/in.h>
 #include <poll.h>
 #include <regex>
@@ -23,15 +21,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TestText.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 uint32_t U32(const std::string& s, size_t at)
 {
@@ -59,10 +54,7 @@ struct Program {
 
   explicit Program(const std::vector<std::string>& args)
   {
-    std::string tmpl = ::testing::TempDir() + "engine_link_e2e_XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    dir = mkdtemp(buf.data());
+    dir = MakeTempDir("engine_link_e2e_");
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     pid = fork();

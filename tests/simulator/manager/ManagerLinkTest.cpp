@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
@@ -24,22 +22,12 @@
 
 #include "simulator/net/ZilvexSocket.h"
 #include "tests/simulator/EngineTestSupport.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Hex(const std::string& bytes)
-{
-  std::string out;
-  char buf[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(buf, sizeof(buf), "%02X ", c);
-    out += buf;
-  }
-  if (!out.empty()) out.pop_back();
-  return out;
-}
 
 std::string Reply(unsigned char code, unsigned char command)
 {
@@ -47,12 +35,6 @@ std::string Reply(unsigned char code, unsigned char command)
   std::string r = {0, 0, 0, 10, static_cast<char>(code), static_cast<char>(command)};
   for (int shift = 24; shift >= 0; shift -= 8) r += static_cast<char>((pid >> shift) & 0xFF);
   return r;
-}
-
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Reads what arrives on `fd` until `n` bytes came, the peer closed or
@@ -107,14 +89,6 @@ struct LoopbackPair {
   }
   void Send(const std::string& bytes) { ASSERT_EQ(client.Send(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size())); }
 };
-
-std::string TempDir()
-{
-  std::string tmpl = ::testing::TempDir() + "engine_link_XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  return mkdtemp(buf.data());
-}
 
 // ---------------------------------------------------------------- sockets
 
@@ -186,7 +160,7 @@ TEST(LinkSocket, SendTimesOutOnAPeerThatStopsReadingAndLaterSendsFailAtOnce)
 
 TEST(WaitForManager, NobodyConnectsRunEndsWithoutBatches)
 {
-  const std::string dir = TempDir();
+  const std::string dir = MakeTempDir("engine_link_");
   const std::string ascii = dir + "/out.txt";
   auto sim = MakeSimulator({"-w", "-p", "0", "-a", ascii, "-b", dir + "/out.bin"});
   sim->acceptTimeout = 100;
@@ -412,7 +386,7 @@ TEST_F(Commands, ManagerThatClosesItsEndChangesNothing)
 
 TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
 {
-  dir = TempDir();
+  dir = MakeTempDir("engine_link_");
   struct Case {
     std::string text;     // after command 3; NAME stands for the file's path
     bool binOption;       // -b given on the command line
@@ -470,7 +444,7 @@ TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
 
 TEST_F(Commands, DetachNameIsBoundedAndTheLoopReturnsAfterIt)
 {
-  dir = TempDir();
+  dir = MakeTempDir("engine_link_");
   Make({});
   pair.GiveTo(*sim);
   // 600 bytes with no terminator: only the first 512 are taken as the text,

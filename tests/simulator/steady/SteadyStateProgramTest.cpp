@@ -3,59 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "tests/support/ProgramRun.h"
+
 namespace {
-
-struct RunResult {
-  int code = -1;
-  std::string out;
-  std::string err;
-  std::string dir;
-  std::shared_ptr<void> cleanup;
-  std::string File(const std::string& name) const
-  {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-};
-
-std::string Quote(const std::string& s)
-{
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
-  }
-  return q + "'";
-}
 
 // Runs the program in a fresh directory with the model variant `variant`.
 RunResult RunProgram(const std::vector<std::string>& args, const std::string& variant = "")
 {
-  RunResult r;
-  std::string tmpl = ::testing::TempDir() + "engine_steady_cli_XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  r.dir = mkdtemp(buf.data());
-  const std::string dir = r.dir;
-  r.cleanup = std::shared_ptr<void>(nullptr, [dir](void*) { std::filesystem::remove_all(dir); });
-  std::string cmd = "cd " + Quote(r.dir) + " && env -u SIMTEST STEADY_TESTMODEL=" + Quote(variant) + " " +
-                    Quote(ENGINE_STEADY_SIM);
-  for (const std::string& a : args) cmd += " " + Quote(a);
-  cmd += " > stdout.txt 2> stderr.txt";
-  const int status = std::system(cmd.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = r.File("stdout.txt");
-  r.err = r.File("stderr.txt");
-  return r;
+  return RunProgramIn("engine_steady_cli_", ENGINE_STEADY_SIM, args,
+                      "env -u SIMTEST STEADY_TESTMODEL=" + ShellQuote(variant));
 }
 
 TEST(SteadyStateProgram, RunsWithABatchLimit)

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,6 +19,8 @@
 #include "simulator/DataPacket.h"
 #include "simulator/SimulatorClass.h"
 #include "tests/simulator/steady/SteadyTestModel.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
@@ -77,10 +77,7 @@ protected:
   void SetUp() override
   {
     CurrentSteadySetup() = DefaultSteadySetup();
-    std::string tmpl = ::testing::TempDir() + "engine_steady_XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    dir = mkdtemp(buf.data());
+    dir = MakeTempDir("engine_steady_");
   }
   void TearDown() override
   {
@@ -101,9 +98,9 @@ protected:
     auto build = CurrentSteadySetup().build;
     CurrentSteadySetup().build = [this, build](SteadyModel& m) {
       build(m);
-      if (m.steps.empty()) return;
-      auto effect = m.steps[0]->effectFn;
-      m.steps[0]->effectFn = [this, effect] {
+      if (m.leaves.empty()) return;
+      auto effect = m.leaves[0]->effectFn;
+      m.leaves[0]->effectFn = [this, effect] {
         firings.push_back({current->now, current->batchCountHeap->GetKey(0), current->pvNodes[0]->start});
         effect();
       };
@@ -114,11 +111,7 @@ protected:
     return made;
   }
 
-  std::string File(const std::string& name) const
-  {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string File(const std::string& name) const { return ReadFile(dir + "/" + name); }
 
   // The data messages of the binary result file (after its 256-byte header).
   std::vector<Report> Reports() const
@@ -292,7 +285,7 @@ TEST_F(SteadyStateRun, StartWithoutEventsOrStopped)
   for (const Case& c : cases) {
     CurrentSteadySetup().build = [&c](SteadyModel& m) {
       TickingModel(m, 4.0, 0);
-      if (!c.enabled) m.steps[0]->enabledFn = [] { return false; };
+      if (!c.enabled) m.leaves[0]->enabledFn = [] { return false; };
     };
     auto s = Make({"-N", "2"});
       s->runStatus = c.statusBefore;
@@ -345,7 +338,7 @@ TEST_F(SteadyStateRun, RunsThatCannotBeMadeAreRefusedWithClosedFiles)
     int samples = 0;
     CurrentSteadySetup().build = [&samples](SteadyModel& m) {
       TickingModel(m, 4.0, 0);
-      m.steps[0]->delayFn = [&samples] {
+      m.leaves[0]->delayFn = [&samples] {
         ++samples;
         return 4.0;
       };

@@ -10,66 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "BaseClasses/BaseGroupClass.h"
-#include "BaseClasses/BaseModelClass.h"
-#include "BaseClasses/state/SharableSV.h"
-#include "reward/PVModel.h"
-#include "reward/PerformanceVariableNode.h"
 #include "reward/PerformanceVariableWorker.h"
-#include "study/BaseStudyClass.h"
+#include "tests/support/OneExperimentStudy.h"
+#include "tests/support/OneModelReward.h"
+#include "tests/support/ShortStateModel.h"
 
-class SteadyAction : public BaseGroupClass {
-public:
-  SteadyAction(const char* name, int group);
-
-  std::function<bool()> enabledFn = [] { return true; };
-  std::function<double()> delayFn = [] { return 1.0; };
-  std::function<void()> effectFn = [] {};
-  bool enabledNow = false;
-  bool enabledBefore = false;
-
-  bool Enabled() override;
-  double Weight() override { return 1.0; }
-  double Rate() override { return 0.0; }
-  int Rank() override { return 1; }
-  double SampleDistribution() override { return delayFn(); }
-  BaseActionClass* Fire() override;
-  bool EnablingChange() override;
-  bool SelectAction() override { return Enabled(); }
-  void setGroupId(int id) override { groupId = id; }
-};
-
-class SteadyModel : public BaseModelClass {
+class SteadyModel : public ShortStateModel {
 public:
   SteadyModel();
-  ~SteadyModel() override;
-
-  SharableSV<short>* AddSV(const char* svName, short initial);
-  short& Value(int i) { return *svs[static_cast<size_t>(i)]->sharedValue; }
-  // A new action, which is also the next group.
-  SteadyAction* AddAction(const char* actionName);
-  void Finish();
-
-  void listModels(const char* modelName, List<BaseModelClass>* list) override;
-  void CurrentState(void* buffer) override;
-  void listActions(List<BaseActionClass>* list) override;
-  void listGroups(List<BaseGroupClass>* list) override;
-  void SetState(void* buffer) override;
-  int StateSize() override;
-  int CompareState(void* a, void* b) override;
-  void listActions(const char* actionName, List<BaseActionClass>* list) override;
-  void listSVs(const char* modelName, const char* svName, List<BaseStateVariableClass>* found,
-               List<BaseModelClass>* models) override;
-  void printState(std::ostream* out) override;
-  using BaseModelClass::printState;
-  int GetModelType() override { return 1; }
-  int GetNumberOfChildren() override { return 0; }
-  BaseModelClass* GetChild(int) override { return nullptr; }
-  BaseStateVariableClass** GetLocalStateVariables(std::ostream* out) override;
-
-  std::vector<SharableSV<short>*> svs;
-  std::vector<BaseStateVariableClass*> svTable;
-  std::vector<SteadyAction*> steps;
 };
 
 // One reward variable: the time integral of state variable `sv` over the
@@ -98,38 +46,35 @@ SteadySetup DefaultSteadySetup();
 // `period` time units, `ticks` times (0: for ever); then nothing is enabled.
 void TickingModel(SteadyModel& model, double period, int ticks, short initial = 0);
 
-class IntegralWorker : public PerformanceVariableWorker {
+class IntegralWorker : public OneModelWorker<PerformanceVariableWorker> {
 public:
-  IntegralWorker();
-  ~IntegralWorker() override;
   double Reward_Function() override;
   void Accumulate(double now, double lastChange) override;
-  BaseModelClass* model = nullptr;
   std::string sv;
 };
 
-class SteadyPVNode : public PerformanceVariableNode {
+class SteadyPVNode : public OneModelNode {
 public:
   explicit SteadyPVNode(const SteadyReward& reward);
-  ~SteadyPVNode() override;
-  void CreateWorkerList() override;
-  BaseModelClass* model = nullptr;
   std::string sv;
+
+protected:
+  PerformanceVariableWorker* NewWorker() override;
 };
 
-class SteadyPVModel : public PVModel {
+class SteadyPVModel : public ShortStatePVModel {
 public:
   SteadyPVModel();
   ~SteadyPVModel() override;
   PerformanceVariableNode* createPVNode(int pv, int timeIndex) override;
 };
 
-class SteadyStudy : public BaseStudyClass {
+class SteadyStudy : public OneExperimentStudy {
 public:
-  SteadyStudy();
-  ~SteadyStudy() override;
-  PVModel* GetPVModel(bool expand) override;
-  void OverrideGVValue(char* gvName, void* value) override;
+  SteadyStudy() : OneExperimentStudy("SteadyStudy") {}
+
+protected:
+  PVModel* NewPVModel(bool) override { return new SteadyPVModel(); }
 };
 
 #endif

@@ -3,14 +3,13 @@
 #include <climits>
 #include <cstdio>
 #include <unistd.h>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "simulator/trace/TraceFileContainer.h"
 #include "tests/simulator/testmodel/TestModel.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
@@ -116,8 +115,7 @@ TEST(TraceFile, NamedSinkClosesItsFileWhenDeleted)
   TraceFile* sink = new TraceFile(path.c_str());
   *sink->out << "line\n";
   delete sink;
-  std::ifstream in(path);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "line\n");
+  EXPECT_EQ(ReadFile(path), "line\n");
   std::remove(path.c_str());
 }
 

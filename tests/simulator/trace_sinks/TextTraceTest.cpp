@@ -38,7 +38,7 @@ protected:
   std::unique_ptr<SinkModel> net;
   SharableSV<short>* stage = nullptr;
   SharableSV<short>* access = nullptr;
-  SinkAction* step = nullptr;
+  ScriptedAction* step = nullptr;
 };
 
 TEST_F(TextTrace, HeaderBatchMarkerAndStateDumps)
@@ -114,8 +114,8 @@ TEST_F(TextTrace, FiringRecordsFollowTheTraceLevel)
     EXPECT_EQ(out.str(), c.expected) << "level " << c.level;
   }
 
-  SinkAction* success = net->AddAction("AdvanceSuccess");
-  SinkAction* failure = net->AddAction("AdvanceFailure");
+  ScriptedAction* success = net->AddAction("AdvanceSuccess");
+  ScriptedAction* failure = net->AddAction("AdvanceFailure");
   net->AddEnableArc(stage, success);
   net->AddAffectArc(stage, success);
   PostselectGroup group;

@@ -5,9 +5,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestText.h"
 
 inline int CountOf(const std::string& text, const std::string& needle)
 {
@@ -16,24 +17,6 @@ inline int CountOf(const std::string& text, const std::string& needle)
     ++count;
   }
   return count;
-}
-
-inline std::vector<std::string> Lines(const std::string& text)
-{
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-inline std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Runs python3's XML parser on `xml` through check_xml.py; returns its

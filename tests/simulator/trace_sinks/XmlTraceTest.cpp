@@ -40,8 +40,8 @@ struct AtomicSetup {
   std::unique_ptr<BarePVModel> pv;
   SinkModel* top = nullptr;
   SharableSV<short>* access = nullptr;
-  SinkAction* probe = nullptr;
-  SinkAction* wait = nullptr;
+  ScriptedAction* probe = nullptr;
+  ScriptedAction* wait = nullptr;
 };
 
 const char* const Head =
@@ -114,16 +114,16 @@ TEST(XmlTrace, ComposedModelDeclaresSharedStateAndInteractions)
   SinkModel* host = new SinkModel("Host");
   SharableSV<short>* patched = host->AddSV("Patched", "Host", 0);
   SharableSV<short>* hostAlarm = host->AddSV("Alarm", "", 0);
-  SinkAction* patch = host->AddAction("Patch");
-  SinkAction* raise = host->AddAction("Raise");
+  ScriptedAction* patch = host->AddAction("Patch");
+  ScriptedAction* raise = host->AddAction("Raise");
   host->AddAffectArc(patched, patch);
   host->AddAffectArc(hostAlarm, raise);
   host->Finish();
   SinkModel* plc = new SinkModel("Plc");
   SharableSV<short>* plcAlarm = plc->AddSV("Alarm", "", 0);
   SharableSV<short>* mode = plc->AddSV("Mode", "Ctl", 4);
-  SinkAction* trip = plc->AddAction("Trip");
-  SinkAction* idle = plc->AddAction("Idle");
+  ScriptedAction* trip = plc->AddAction("Trip");
+  ScriptedAction* idle = plc->AddAction("Idle");
   plc->AddAffectArc(mode, trip);
   plc->AddAffectArc(plcAlarm, trip);
   plc->Finish();
