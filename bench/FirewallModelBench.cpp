@@ -1,61 +1,186 @@
-// Benchmarks of the firewall models: building a model (whose cost is the
-// adversary's first decision, a full look-ahead search from the initial
-// state) and a 1000-batch run of each program.  Peak resident memory is
-// reported as a counter, in kilobytes.
+// Benchmarks of the firewall models, side by side in one run:
+//
+// - the adversary's first decision (from the initial state, horizon 5) by
+//   the plain uncached search (mode 0) and by the cached decision with an
+//   empty cache and nothing solved yet (mode 3), with the number of nodes
+//   each records in the search tree;
+// - building a model (its constructor makes that first decision);
+// - a 10,000-batch run of each program: batches per CPU-second of the
+//   program and its peak resident memory, as /usr/bin/time reports them.
+//
+// bench/run_all.sh runs this and prints the figures as one table.
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "models/strong_firewalls/SystemConfiguration_StrongFirewallsTALVEK.h"
 #include "models/weak_firewalls/SystemConfiguration_WeakFirewallsTALVEK.h"
 
+extern char** environ;
+
 namespace {
 
-double peakKilobytes(int who)
+long countNodes(const StateLookAheadNode* n)
 {
-  rusage usage{};
-  getrusage(who, &usage);
-  return static_cast<double>(usage.ru_maxrss);
+  long count = 0;
+  std::vector<const StateLookAheadNode*> open{n};
+  while (!open.empty()) {
+    const StateLookAheadNode* at = open.back();
+    open.pop_back();
+    for (const StateLookAheadNode* c : at->children) {
+      count++;
+      open.push_back(c);
+    }
+  }
+  return count;
+}
+
+// The state of a decision point: no step weighted, the decision flag down.
+void clearDecision(TALVEKModel& m)
+{
+  for (const std::vector<Step*>& row : m.attackSteps)
+    *row[0]->weightSV->secondValue = 0;
+  *m.beginDecision->secondValue = 0;
+}
+
+// A model that has searched nothing itself: a first model fills the cache,
+// so building the second one hits it.
+template <class Model>
+std::unique_ptr<Model> unsearchedModel()
+{
+  TALVEKModel::cache.clear();
+  auto primer = std::make_unique<Model>();
+  auto model = std::make_unique<Model>();
+  clearDecision(*model);
+  TALVEKModel::cache.clear();
+  return model;
+}
+
+template <class Model, int Mode>
+void BM_FirstDecision(benchmark::State& state)
+{
+  long nodes = 0;
+  std::string chosen;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<Model> model = unsearchedModel<Model>();
+    state.ResumeTiming();
+    model->recalculateAdversaryDecisionWeights(Mode);
+    state.PauseTiming();
+    nodes = countNodes(model->searchTree.root);
+    chosen = model->decisionTree.bestNextStep()->attackStepName;
+    model.reset();   // freeing millions of nodes is not part of the search
+    state.ResumeTiming();
+  }
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.SetLabel(chosen);
 }
 
 template <class Model>
-void BM_FirstDecision(benchmark::State& state)
+void BM_BuildModel(benchmark::State& state)
 {
   for (auto _ : state) {
     state.PauseTiming();
-    TALVEKModel::cache.clear();  // a real first decision, not a cache hit
+    TALVEKModel::cache.clear();   // a real first decision, not a cache hit
     state.ResumeTiming();
-    Model* model = new Model();
-    benchmark::DoNotOptimize(model);
+    auto model = std::make_unique<Model>();
+    benchmark::DoNotOptimize(model.get());
     state.PauseTiming();
-    delete model;
+    model.reset();
     state.ResumeTiming();
   }
-  state.counters["peak_kB"] = peakKilobytes(RUSAGE_SELF);
+}
+
+// Runs `program` with `batches` batches under /usr/bin/time, which reports
+// the program's own processor time and peak resident memory.  (The rusage
+// of a child spawned straight from this process would start from this
+// process's own peak, which the plain search above makes large.)  Returns
+// false when the program or the measurement failed.
+bool runProgram(const char* program, int batches, double* cpuSeconds, double* peakKilobytes)
+{
+  const std::string stem = "/tmp/firewall_bench_" + std::to_string(getpid());
+  const std::string out = stem + ".txt";
+  const std::string times = stem + ".time";
+  std::vector<std::string> args{"/usr/bin/time", "-f", "%U %S %M", "-o", times, program,
+                                "-N", std::to_string(batches), "-a", out};
+  std::vector<char*> argv;
+  for (std::string& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0)
+    return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid)
+    return false;
+  std::remove(out.c_str());
+  double user = 0;
+  double system = 0;
+  double peak = 0;
+  FILE* f = std::fopen(times.c_str(), "r");
+  const bool read = f != nullptr && std::fscanf(f, "%lf %lf %lf", &user, &system, &peak) == 3;
+  if (f != nullptr)
+    std::fclose(f);
+  std::remove(times.c_str());
+  *cpuSeconds = user + system;
+  *peakKilobytes = peak;
+  return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void BM_Program(benchmark::State& state, const char* program)
 {
-  const std::string out = std::string("/tmp/firewall_bench_") + std::to_string(getpid()) + ".txt";
-  const std::string command = std::string("'") + program + "' -N 1000 -a '" + out + "' > /dev/null 2>&1";
+  const int batches = static_cast<int>(state.range(0));
+  double cpu = 0;
+  double peak = 0;
   for (auto _ : state) {
-    const int status = std::system(command.c_str());
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the program failed");
+    double c = 0;
+    double p = 0;
+    if (!runProgram(program, batches, &c, &p)) {
+      state.SkipWithError("the program or /usr/bin/time failed");
+      return;
+    }
+    cpu += c;
+    peak = p > peak ? p : peak;
   }
-  std::remove(out.c_str());
-  state.counters["peak_kB"] = peakKilobytes(RUSAGE_CHILDREN);
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["cpu_s"] = cpu / runs;
+  state.counters["batches_per_cpu_s"] = batches * runs / cpu;
+  state.counters["peak_MB"] = peak / 1024.0;
 }
 
 }  // namespace
 
-BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_StrongFirewallsTALVEK)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_WeakFirewallsTALVEK)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Program, strong_firewalls_sim, STRONG_PROGRAM)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Program, weak_firewalls_sim, WEAK_PROGRAM)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_StrongFirewallsTALVEK, 0)
+  ->Name("FirstDecision/strong/plain")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_StrongFirewallsTALVEK, 3)
+  ->Name("FirstDecision/strong/fast")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_WeakFirewallsTALVEK, 0)
+  ->Name("FirstDecision/weak/plain")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_WeakFirewallsTALVEK, 3)
+  ->Name("FirstDecision/weak/fast")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_TEMPLATE(BM_BuildModel, SystemConfiguration_StrongFirewallsTALVEK)
+  ->Name("BuildModel/strong")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_TEMPLATE(BM_BuildModel, SystemConfiguration_WeakFirewallsTALVEK)
+  ->Name("BuildModel/weak")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_Program, strong, STRONG_PROGRAM)
+  ->Name("Program/strong")->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Program, weak, WEAK_PROGRAM)
+  ->Name("Program/weak")->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 // Result messages (manager link and binary file) and the two result files.
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -154,13 +156,51 @@ void SimulatorClass::OutputDataBinary(ZilvexSocket* socket, std::ostream* file, 
   }
 }
 
+namespace {
+
+// Writes the text of FormatValue into `out` (room for kShortValueText
+// characters) and returns its length, or -1 when it does not fit there.
+// Whole numbers, by far the most common observations, are written without
+// the formatting machinery; the text is the same as "%.10f" less the
+// trailing zeros gives.
+constexpr int kShortValueText = 64;
+
+int formatShortValue(double value, char* out)
+{
+  if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 1e15) {
+    char* at = out;
+    if (std::signbit(value))
+      *at++ = '-';   // "%.10f" keeps the sign of -0.0 too
+    const auto whole = static_cast<std::int64_t>(std::fabs(value));
+    at = std::to_chars(at, out + kShortValueText, whole).ptr;
+    *at++ = '.';
+    *at++ = '0';
+    return static_cast<int>(at - out);
+  }
+  const int length = std::snprintf(out, kShortValueText, "%.10f", value);
+  if (length < 0 || length >= kShortValueText)
+    return -1;
+  int end = length;
+  while (end > 1 && out[end - 1] == '0' && out[end - 2] != '.')
+    end--;
+  return end;
+}
+
+}  // namespace
+
 std::string SimulatorClass::FormatValue(double value)
 {
+  char shortText[kShortValueText];
+  const int shortLength = formatShortValue(value, shortText);
+  if (shortLength >= 0)
+    return std::string(shortText, static_cast<size_t>(shortLength));
   // Sized by a measuring pass: "%.10f" of 1e308 is over 300 characters.
-  int length = std::snprintf(nullptr, 0, "%.10f", value);
-  std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-  std::snprintf(text.data(), text.size(), "%.10f", value);
-  text.resize(static_cast<size_t>(length > 0 ? length : 0));
+  const int length = std::snprintf(nullptr, 0, "%.10f", value);
+  if (length <= 0)
+    return std::string();
+  std::string text(static_cast<size_t>(length), '\0');
+  // The terminating NUL goes where the string keeps its own.
+  std::snprintf(text.data(), text.size() + 1, "%.10f", value);
   while (text.size() > 1 && text.back() == '0' && text[text.size() - 2] != '.') {
     text.pop_back();
   }
@@ -169,14 +209,29 @@ std::string SimulatorClass::FormatValue(double value)
 
 void SimulatorClass::OutputDataCSV(std::ostream* file, DataPacket* first, DataPacket* second)
 {
+  // Each line is put together here and written in one piece.
+  char line[16 + 2 * (kShortValueText + 1) + 1];
+  auto appendValue = [&](char* at, double value) -> char* {
+    const int n = formatShortValue(value, at);
+    if (n >= 0)
+      return at + n;
+    const std::string text = FormatValue(value);
+    file->write(line, at - line);
+    file->write(text.data(), static_cast<std::streamsize>(text.size()));
+    return line;
+  };
   for (int k = 0; k < first->numPVs; ++k) {
     const int count = first->counts[k];
     for (int i = 0; i < count; ++i) {
-      *file << k << "," << FormatValue(first->Value(k, i));
+      char* at = std::to_chars(line, line + 16, k).ptr;
+      *at++ = ',';
+      at = appendValue(at, first->Value(k, i));
       if (second != nullptr) {
-        *file << "," << FormatValue(second->Value(k, i));
+        *at++ = ',';
+        at = appendValue(at, second->Value(k, i));
       }
-      *file << "\n";
+      *at++ = '\n';
+      file->write(line, at - line);
     }
   }
   file->flush();

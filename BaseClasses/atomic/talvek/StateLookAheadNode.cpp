@@ -6,6 +6,48 @@
 #include "BaseClasses/atomic/talvek/Step.h"
 #include "BaseClasses/atomic/talvek/TALVEKModel.h"
 
+namespace {
+
+// Released nodes, linked through their own storage.  The pool is plain
+// data, so nodes released while the program ends (by static models) still
+// find it; what it holds at the end goes with the process.  It keeps at
+// most kPooledNodes: after a search of millions of nodes the rest go back.
+// Like the decision cache it has no lock: the models run on one thread.
+struct PooledNode
+{
+  PooledNode* next;
+};
+PooledNode* pooledNodes = nullptr;
+std::size_t pooledCount = 0;
+constexpr std::size_t kPooledNodes = std::size_t{1} << 16;
+
+}  // namespace
+
+void* StateLookAheadNode::operator new(std::size_t size)
+{
+  if (size == sizeof(StateLookAheadNode) && pooledNodes != nullptr) {
+    PooledNode* n = pooledNodes;
+    pooledNodes = n->next;
+    pooledCount--;
+    return n;
+  }
+  return ::operator new(size);
+}
+
+void StateLookAheadNode::operator delete(void* p, std::size_t size) noexcept
+{
+  if (p == nullptr)
+    return;
+  if (size == sizeof(StateLookAheadNode) && pooledCount < kPooledNodes) {
+    PooledNode* n = static_cast<PooledNode*>(p);
+    n->next = pooledNodes;
+    pooledNodes = n;
+    pooledCount++;
+    return;
+  }
+  ::operator delete(p);
+}
+
 unsigned char* StateLookAheadNode::StateBytes::data()
 {
   if (bytes == nullptr)

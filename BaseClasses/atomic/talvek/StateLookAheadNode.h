@@ -124,6 +124,12 @@ public:
   StateLookAheadNode(const StateLookAheadNode&) = delete;
   StateLookAheadNode& operator=(const StateLookAheadNode&) = delete;
 
+  // Nodes come from a pool of released nodes: a search records thousands
+  // of candidates and the next search releases them all, so recording
+  // allocates only while the pool is empty.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+
   StateLookAheadNode* addChild(int stepIndex, int outcomeIndex, double probability,
                                double detection, double cost, double payoff);
 

@@ -55,7 +55,11 @@ void TALVEKModel::initMembers()
   detectionWeight = 0;
   beginDecision = nullptr;
   scratchBytes = 0;
+  plainBytes = 0;
+  otherCells = false;
+  valueCellsStale = true;
   valueCellsActive = false;
+  memoDetectionWeight = 0;
   NumStateVariables = 0;
   NumSharedStateVariables = 0;
   NumActions = 0;
@@ -90,6 +94,7 @@ void TALVEKModel::commonInit(const char* name, unsigned long long nSVs,
   NumActions = 0;
   NumGroups = 0;
   stateVariables.assign(svs, svs + nSVs);
+  valueCellsStale = true;
   setActions(actionArray, nActions);
   setGroups(groupArray, nGroups);
   attackSteps.assign(nAttackSteps, std::vector<Step*>());
@@ -105,6 +110,7 @@ void TALVEKModel::setSVs(BaseStateVariableClass** svs, unsigned long long n)
 {
   NumStateVariables = static_cast<int>(n);
   stateVariables.assign(svs, svs + n);
+  valueCellsStale = true;
 }
 
 void TALVEKModel::setActions(BaseTALVEKAction** a, unsigned long long n)
@@ -172,55 +178,130 @@ Step* TALVEKModel::firstStepOfRow(int row)
 
 int TALVEKModel::StateSize()
 {
-  int size = 0;
-  for (BaseStateVariableClass* sv : stateVariables)
-    size += sv->StateSize();
+  ensureValueCells();
+  if (!otherCells)
+    return plainBytes;
+  int size = plainBytes;
+  for (const CellRun& run : cellRuns)
+    if (run.kind == CellKind::Other)
+      for (int i = run.first; i < run.first + run.count; i++)
+        size += cellSVs[static_cast<size_t>(i)]->StateSize();
   return size;
 }
 
+namespace {
+
+// Copies the values of one kind into the state at their offsets, or back.
+template <class T>
+void gatherOut(const std::vector<void*>& pointers, const std::vector<int>& offsets,
+               unsigned char* state)
+{
+  const size_t n = pointers.size();
+  for (size_t i = 0; i < n; i++)
+    std::memcpy(state + offsets[i], *static_cast<T* const*>(pointers[i]), sizeof(T));
+}
+
+template <class T>
+void gatherIn(const std::vector<void*>& pointers, const std::vector<int>& offsets,
+              const unsigned char* state)
+{
+  const size_t n = pointers.size();
+  for (size_t i = 0; i < n; i++)
+    std::memcpy(*static_cast<T* const*>(pointers[i]), state + offsets[i], sizeof(T));
+}
+
+// Copies `count` values of type T from the cells into `at`, or back.
+template <class T>
+unsigned char* copyOut(void* const* pointers, int count, unsigned char* at)
+{
+  for (int i = 0; i < count; i++, at += sizeof(T))
+    std::memcpy(at, *static_cast<T* const*>(pointers[i]), sizeof(T));
+  return at;
+}
+
+template <class T>
+const unsigned char* copyIn(void* const* pointers, int count, const unsigned char* at)
+{
+  for (int i = 0; i < count; i++, at += sizeof(T))
+    std::memcpy(*static_cast<T* const*>(pointers[i]), at, sizeof(T));
+  return at;
+}
+
+}  // namespace
+
 void TALVEKModel::CurrentState(void* buffer)
 {
+  ensureValueCells();
   unsigned char* at = static_cast<unsigned char*>(buffer);
-  if (valueCellsActive) {
-    for (const ValueCell& c : valueCells) {
-      if (c.cell == nullptr)
-        c.sv->CurrentState(at);
-      else if (c.size == 2)
-        std::memcpy(at, c.cell, 2);
-      else if (c.size == 4)
-        std::memcpy(at, c.cell, 4);
-      else
-        std::memcpy(at, c.cell, 1);
-      at += c.size;
-    }
+  if (!otherCells) {
+    gatherOut<short>(shortCells.pointers, shortCells.offsets, at);
+    gatherOut<float>(floatCells.pointers, floatCells.offsets, at);
+    gatherOut<char>(charCells.pointers, charCells.offsets, at);
+    gatherOut<bool>(boolCells.pointers, boolCells.offsets, at);
     return;
   }
-  for (BaseStateVariableClass* sv : stateVariables) {
-    sv->CurrentState(at);
-    at += sv->StateSize();
+  void* const* pointers = valuePointers.data();
+  for (const CellRun& run : cellRuns) {
+    void* const* p = pointers + run.first;
+    switch (run.kind) {
+    case CellKind::Short:
+      at = copyOut<short>(p, run.count, at);
+      break;
+    case CellKind::Float:
+      at = copyOut<float>(p, run.count, at);
+      break;
+    case CellKind::Char:
+      at = copyOut<char>(p, run.count, at);
+      break;
+    case CellKind::Bool:
+      at = copyOut<bool>(p, run.count, at);
+      break;
+    case CellKind::Other:
+      for (int i = run.first; i < run.first + run.count; i++) {
+        BaseStateVariableClass* sv = cellSVs[static_cast<size_t>(i)];
+        sv->CurrentState(at);
+        at += sv->StateSize();
+      }
+      break;
+    }
   }
 }
 
 void TALVEKModel::SetState(void* buffer)
 {
-  unsigned char* at = static_cast<unsigned char*>(buffer);
-  if (valueCellsActive) {
-    for (const ValueCell& c : valueCells) {
-      if (c.cell == nullptr)
-        c.sv->SetState(at);
-      else if (c.size == 2)
-        std::memcpy(c.cell, at, 2);
-      else if (c.size == 4)
-        std::memcpy(c.cell, at, 4);
-      else
-        std::memcpy(c.cell, at, 1);
-      at += c.size;
-    }
+  ensureValueCells();
+  const unsigned char* at = static_cast<const unsigned char*>(buffer);
+  if (!otherCells) {
+    gatherIn<short>(shortCells.pointers, shortCells.offsets, at);
+    gatherIn<float>(floatCells.pointers, floatCells.offsets, at);
+    gatherIn<char>(charCells.pointers, charCells.offsets, at);
+    gatherIn<bool>(boolCells.pointers, boolCells.offsets, at);
     return;
   }
-  for (BaseStateVariableClass* sv : stateVariables) {
-    sv->SetState(at);
-    at += sv->StateSize();
+  void* const* pointers = valuePointers.data();
+  for (const CellRun& run : cellRuns) {
+    void* const* p = pointers + run.first;
+    switch (run.kind) {
+    case CellKind::Short:
+      at = copyIn<short>(p, run.count, at);
+      break;
+    case CellKind::Float:
+      at = copyIn<float>(p, run.count, at);
+      break;
+    case CellKind::Char:
+      at = copyIn<char>(p, run.count, at);
+      break;
+    case CellKind::Bool:
+      at = copyIn<bool>(p, run.count, at);
+      break;
+    case CellKind::Other:
+      for (int i = run.first; i < run.first + run.count; i++) {
+        BaseStateVariableClass* sv = cellSVs[static_cast<size_t>(i)];
+        sv->SetState(const_cast<unsigned char*>(at));
+        at += sv->StateSize();
+      }
+      break;
+    }
   }
 }
 
@@ -229,34 +310,81 @@ namespace {
 template <class T>
 bool isPlainValue(const std::type_info& t)
 {
-  return t == typeid(SharableSV<T>) || t == typeid(TALVEKStateVariable<T>);
-}
-
-// The value cell of a state variable whose state operations are exactly
-// those of SharableSV<T> (a copy of its value cell), or null.
-void* plainValueCell(BaseStateVariableClass* sv)
-{
-  const std::type_info& t = typeid(*sv);
-  if (t == typeid(Access) || t == typeid(Knowledge) || t == typeid(Skill) || t == typeid(Goal)
-      || t == typeid(StepChosen) || t == typeid(StepWeight) || t == typeid(BeginAdversaryDecision)
-      || isPlainValue<short>(t))
-    return static_cast<SharableSV<short>*>(sv)->sharedValue;
-  if (t == typeid(SystemSV<float>) || isPlainValue<float>(t))
-    return static_cast<SharableSV<float>*>(sv)->sharedValue;
-  if (t == typeid(SystemSV<char>) || isPlainValue<char>(t))
-    return static_cast<SharableSV<char>*>(sv)->sharedValue;
-  if (t == typeid(SystemSV<bool>) || isPlainValue<bool>(t))
-    return static_cast<SharableSV<bool>*>(sv)->sharedValue;
-  return nullptr;
+  return t == typeid(SharableSV<T>) || t == typeid(TALVEKStateVariable<T>)
+         || t == typeid(SystemSV<T>);
 }
 
 }  // namespace
 
 void TALVEKModel::mapValueCells()
 {
-  valueCells.clear();
-  for (BaseStateVariableClass* sv : stateVariables)
-    valueCells.push_back({sv, plainValueCell(sv), sv->StateSize()});
+  cellSVs = stateVariables;
+  valuePointers.clear();
+  cellRuns.clear();
+  for (KindCells* k : {&shortCells, &floatCells, &charCells, &boolCells}) {
+    k->pointers.clear();
+    k->offsets.clear();
+  }
+  plainBytes = 0;
+  otherCells = false;
+  for (BaseStateVariableClass* sv : stateVariables) {
+    const std::type_info& t = typeid(*sv);
+    CellKind kind = CellKind::Other;
+    void* pointer = nullptr;
+    const int offset = plainBytes;
+    if (t == typeid(Access) || t == typeid(Knowledge) || t == typeid(Skill) || t == typeid(Goal)
+        || t == typeid(StepChosen) || t == typeid(StepWeight)
+        || t == typeid(BeginAdversaryDecision) || isPlainValue<short>(t)) {
+      kind = CellKind::Short;
+      pointer = &static_cast<SharableSV<short>*>(sv)->sharedValue;
+      plainBytes += 2;
+    } else if (isPlainValue<float>(t)) {
+      kind = CellKind::Float;
+      pointer = &static_cast<SharableSV<float>*>(sv)->sharedValue;
+      plainBytes += 4;
+    } else if (isPlainValue<char>(t)) {
+      kind = CellKind::Char;
+      pointer = &static_cast<SharableSV<char>*>(sv)->sharedValue;
+      plainBytes += 1;
+    } else if (isPlainValue<bool>(t)) {
+      kind = CellKind::Bool;
+      pointer = &static_cast<SharableSV<bool>*>(sv)->sharedValue;
+      plainBytes += 1;
+    } else {
+      otherCells = true;
+    }
+    KindCells* cells = kind == CellKind::Short   ? &shortCells
+                       : kind == CellKind::Float ? &floatCells
+                       : kind == CellKind::Char  ? &charCells
+                       : kind == CellKind::Bool  ? &boolCells
+                                                 : nullptr;
+    if (cells != nullptr) {
+      cells->pointers.push_back(pointer);
+      cells->offsets.push_back(offset);
+    }
+    const int index = static_cast<int>(valuePointers.size());
+    valuePointers.push_back(pointer);
+    if (!cellRuns.empty() && cellRuns.back().kind == kind)
+      cellRuns.back().count++;
+    else
+      cellRuns.push_back({kind, index, 1});
+  }
+  valueCellsStale = false;
+}
+
+bool TALVEKModel::valueCellsMatch() const
+{
+  return !valueCellsStale && cellSVs.size() == stateVariables.size()
+         && (cellSVs.empty()
+             || std::memcmp(cellSVs.data(), stateVariables.data(),
+                            cellSVs.size() * sizeof(BaseStateVariableClass*))
+                  == 0);
+}
+
+void TALVEKModel::ensureValueCells()
+{
+  if (!valueCellsActive && !valueCellsMatch())
+    mapValueCells();
 }
 
 int TALVEKModel::CompareState(void* a, void* b)
@@ -419,9 +547,31 @@ void TALVEKModel::recalculateAdversaryDecisionWeights(int mode)
     decideBounded(mode);
 }
 
+// While a search runs, the state walks skip checking that the map of value
+// cells still matches the state-variable list: a search restores the whole
+// state after every outcome it tries, and nothing can share or replace a
+// state variable meanwhile.
+class TALVEKModel::ValueCellScope
+{
+public:
+  explicit ValueCellScope(TALVEKModel& m) : model(m), wasActive(m.valueCellsActive)
+  {
+    model.ensureValueCells();
+    model.valueCellsActive = true;
+  }
+  ~ValueCellScope() { model.valueCellsActive = wasActive; }
+  ValueCellScope(const ValueCellScope&) = delete;
+  ValueCellScope& operator=(const ValueCellScope&) = delete;
+
+private:
+  TALVEKModel& model;
+  bool wasActive;
+};
+
 void TALVEKModel::decideCached()
 {
   ZILVEX_ASSERT(horizon >= 1, "TALVEKModel", __LINE__);
+  ValueCellScope cells(*this);
 
   const int size = StateSize();
   prepareScratch(size, horizon + 1);
@@ -446,33 +596,10 @@ void TALVEKModel::decideCached()
   *beginDecision->secondValue = 1;
 }
 
-// While a search runs, the state walks copy the values of plain state
-// variables straight to and from their cells: a search restores the whole
-// state after every outcome it tries, millions of times for a real model.
-// Nothing can share or replace a state variable meanwhile, so the cells
-// found at its start stay valid.
-class TALVEKModel::ValueCellScope
-{
-public:
-  explicit ValueCellScope(TALVEKModel& m) : model(m), wasActive(m.valueCellsActive)
-  {
-    if (!wasActive) {
-      model.mapValueCells();
-      model.valueCellsActive = true;
-    }
-  }
-  ~ValueCellScope() { model.valueCellsActive = wasActive; }
-  ValueCellScope(const ValueCellScope&) = delete;
-  ValueCellScope& operator=(const ValueCellScope&) = delete;
-
-private:
-  TALVEKModel& model;
-  bool wasActive;
-};
-
 Step* TALVEKModel::searchFromCurrentState()
 {
   ValueCellScope cells(*this);
+  prepareMemo();
   searchTree.reset(this);
   // The first level is the continuation search at depth 0: an idle step
   // there has idle depth 0, any other INT_MAX.  Its snapshot goes to level
@@ -482,8 +609,134 @@ Step* TALVEKModel::searchFromCurrentState()
   double cost = 0;
   double detection = 0;
   int idle = -1;
-  explore(horizon, &chosen, &payoff, &cost, &detection, searchTree.current, 0, &idle);
+  exploreMemo(horizon, &chosen, &payoff, &cost, &detection, searchTree.current, 0, &idle);
   return chosen;
+}
+
+void TALVEKModel::prepareMemo()
+{
+  const int size = StateSize();
+  bool same = memo.stateBytes() == size && memoDetectionWeight == detectionWeight
+              && memoPayoffs.size() == goals.size();
+  for (size_t g = 0; same && g < goals.size(); g++)
+    same = memoPayoffs[g] == goals[g]->payoff;
+  size_t at = 0;
+  for (const std::vector<Step*>& row : attackSteps) {
+    for (Step* s : row) {
+      same = same && at < memoSteps.size() && memoSteps[at] == s;
+      at++;
+    }
+    same = same && at < memoSteps.size() && memoSteps[at] == nullptr;   // end of the row
+    at++;
+  }
+  if (same && at == memoSteps.size())
+    return;
+  memo.clear(size);
+  memoDetectionWeight = detectionWeight;
+  memoPayoffs.clear();
+  for (Goal* g : goals)
+    memoPayoffs.push_back(g->payoff);
+  memoSteps.clear();
+  for (const std::vector<Step*>& row : attackSteps) {
+    memoSteps.insert(memoSteps.end(), row.begin(), row.end());
+    memoSteps.push_back(nullptr);
+  }
+}
+
+std::size_t TALVEKModel::lookAheadMemoEntries() const
+{
+  return memo.size();
+}
+
+// The cached decision's search.  A continuation search depends only on the
+// state it starts in and the remaining horizon h (the step operations read
+// nothing but state-variable values), so each (state, h) pair is solved
+// once and its result reused wherever the pair comes up again, in this
+// search or a later one of this model; the idle depth is kept relative to
+// the depth of the call (LookAheadMemo).  Every value is computed by the
+// same operations in the same order as the plain search, so a reused result
+// carries the same bits.
+//
+// The search tree records the subtree of a (state, h) pair only where it is
+// solved: at a later occurrence the candidate node of the caller gets no
+// children from it, and a pair solved in an earlier decision adds none at
+// all.  The first level is always searched and recorded in full, so the
+// root's children carry every first step's exact values.
+void TALVEKModel::exploreMemo(int h, Step** bestStep, double* bestPayoff, double* bestCost,
+                              double* bestDetection, StateLookAheadNode* node, int depth,
+                              int* idleDepth)
+{
+  unsigned char* snapshot = scratchLevel(depth);
+  CurrentState(snapshot);
+  if (depth > 0) {
+    if (const LookAheadMemo::Result* known = memo.find(h, snapshot)) {
+      if (known->row >= 0) {
+        *idleDepth = LookAheadMemo::absoluteIdle(known->idle, depth);
+        *bestStep = attackSteps[static_cast<size_t>(known->row)][0];
+        *bestPayoff = known->payoff;
+        *bestCost = known->cost;
+        *bestDetection = known->detection;
+      }
+      return;
+    }
+  }
+  double best = -DBL_MAX;
+  LookAheadMemo::Result result{-1, *idleDepth, 0, 0, 0};
+
+  for (size_t i = 0; i < attackSteps.size(); i++) {
+    const std::vector<Step*>& row = attackSteps[i];
+    if (row.empty())
+      continue;
+    Step* s = row[0];
+    if (!s->preconditionsMet())
+      continue;
+    int idle = isDoNothing(s) ? depth : INT_MAX;
+    StateLookAheadNode* child = node->addChild(static_cast<int>(i), 0, node->probability,
+                                               node->detection, node->cost, node->payoff);
+    double cost = s->getCost();
+    double payoff = 0;
+    double detection = 0;
+    for (Step* o : row) {
+      const double p = o->getOutcomeProbability();
+      const double d = o->getDetection();
+      o->executeEffects();
+      if (h == 1) {
+        payoff += p * calculatePayoff();
+        detection += p * d;
+      } else {
+        Step* nextStep = nullptr;
+        double nextPayoff = 0;
+        double nextCost = 0;
+        double nextDetection = 0;
+        int nextIdle = -1;
+        exploreMemo(h - 1, &nextStep, &nextPayoff, &nextCost, &nextDetection, child, depth + 1,
+                    &nextIdle);
+        payoff += p * nextPayoff;
+        cost += p * nextCost;
+        idle = std::min(idle, nextIdle);
+        detection += p * (1 - (1 - d) * (1 - nextDetection));
+      }
+      SetState(snapshot);
+    }
+    const double a = (payoff - cost) - static_cast<double>(detectionWeight) * detection;
+    child->searchCost = cost;
+    child->searchDetection = detection;
+    child->searchPayoff = payoff;
+    child->attractiveness = a;
+    if (a > best || (std::fabs(a - best) <= kTieTolerance && *idleDepth < idle)) {
+      best = a;
+      *idleDepth = idle;
+      *bestStep = s;
+      *bestPayoff = payoff;
+      *bestCost = cost;
+      *bestDetection = detection;
+      result = {static_cast<int>(i), idle, payoff, cost, detection};
+    }
+  }
+  if (depth > 0) {
+    result.idle = LookAheadMemo::relativeIdle(result.idle, depth);
+    memo.insert(h, snapshot, result);
+  }
 }
 
 void TALVEKModel::exploreStateSpace(int h, Step** bestStep, double* payoff, double* cost,
@@ -619,8 +872,9 @@ void TALVEKModel::decideBounded(int mode)
   *beginDecision->secondValue = 1;
 }
 
-// The search of the cached decision, run without the cache and written out
-// plainly: it is the reference that faster forms of that search must match.
+// The search of the cached decision, run without the cache and without the
+// memo: every candidate at every level is searched and recorded, as the
+// reference the memoised search must match.
 Step* TALVEKModel::searchWithoutCache()
 {
   prepareScratch(StateSize(), horizon + 1);
@@ -633,67 +887,8 @@ Step* TALVEKModel::searchWithoutCache()
   // The first level is the continuation search at depth 0: an idle step
   // there has idle depth 0, any other INT_MAX, and the best idle depth
   // starts at -1 as the continuation's does.
-  exploreWithoutCache(horizon, &chosen, &payoff, &cost, &detection, searchTree.current, 0, &idle);
+  explore(horizon, &chosen, &payoff, &cost, &detection, searchTree.current, 0, &idle);
   return chosen;
-}
-
-void TALVEKModel::exploreWithoutCache(int h, Step** bestStep, double* bestPayoff,
-                                      double* bestCost, double* bestDetection,
-                                      StateLookAheadNode* node, int depth, int* idleDepth)
-{
-  unsigned char* snapshot = scratchLevel(depth);
-  CurrentState(snapshot);
-  double best = -DBL_MAX;
-
-  for (size_t i = 0; i < attackSteps.size(); i++) {
-    const std::vector<Step*>& row = attackSteps[i];
-    if (row.empty())
-      continue;
-    Step* s = row[0];
-    if (!s->preconditionsMet())
-      continue;
-    int idle = isDoNothing(s) ? depth : INT_MAX;
-    StateLookAheadNode* child = node->addChild(static_cast<int>(i), 0, node->probability,
-                                               node->detection, node->cost, node->payoff);
-    double cost = s->getCost();
-    double payoff = 0;
-    double detection = 0;
-    for (Step* o : row) {
-      const double p = o->getOutcomeProbability();
-      const double d = o->getDetection();
-      o->executeEffects();
-      if (h == 1) {
-        payoff += p * calculatePayoff();
-        detection += p * d;
-      } else {
-        Step* nextStep = nullptr;
-        double nextPayoff = 0;
-        double nextCost = 0;
-        double nextDetection = 0;
-        int nextIdle = -1;
-        exploreWithoutCache(h - 1, &nextStep, &nextPayoff, &nextCost, &nextDetection, child,
-                            depth + 1, &nextIdle);
-        payoff += p * nextPayoff;
-        cost += p * nextCost;
-        idle = std::min(idle, nextIdle);
-        detection += p * (1 - (1 - d) * (1 - nextDetection));
-      }
-      SetState(snapshot);
-    }
-    const double a = (payoff - cost) - static_cast<double>(detectionWeight) * detection;
-    child->searchCost = cost;
-    child->searchDetection = detection;
-    child->searchPayoff = payoff;
-    child->attractiveness = a;
-    if (a > best || (std::fabs(a - best) <= kTieTolerance && *idleDepth < idle)) {
-      best = a;
-      *idleDepth = idle;
-      *bestStep = s;
-      *bestPayoff = payoff;
-      *bestCost = cost;
-      *bestDetection = detection;
-    }
-  }
 }
 
 void TALVEKModel::buildStateTree(StateLookAheadNode* node, int h, int* idleDepth)

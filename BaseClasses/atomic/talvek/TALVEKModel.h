@@ -26,6 +26,7 @@
 #include "BaseClasses/atomic/talvek/BeginAdversaryDecision.h"
 #include "BaseClasses/atomic/talvek/Goal.h"
 #include "BaseClasses/atomic/talvek/Knowledge.h"
+#include "BaseClasses/atomic/talvek/LookAheadMemo.h"
 #include "BaseClasses/atomic/talvek/Skill.h"
 #include "BaseClasses/atomic/talvek/StateLookAheadTree.h"
 #include "BaseClasses/atomic/talvek/Step.h"
@@ -152,8 +153,12 @@ public:
   // Best attack step applicable now, followed by the best continuation of
   // h - 1 further steps; the out-parameters are written only when a
   // candidate is taken.  The state on return equals the state at entry.
+  // Every candidate at every level is recorded below `node`.
   void exploreStateSpace(int h, Step** bestStep, double* payoff, double* cost, double* detection,
                          StateLookAheadNode* node, int depth, int* idleDepth);
+
+  // Number of (state, remaining horizon) results the cached decision keeps.
+  std::size_t lookAheadMemoEntries() const;
 
   // Sum of the payoffs of the goals reached in the current state.
   double calculatePayoff();
@@ -183,18 +188,48 @@ private:
   std::vector<std::vector<unsigned char>> scratch;
   int scratchBytes;
 
-  // A state variable's value cell, when its state operations are plain
-  // copies of it (null otherwise), for the state walks of a search.
-  struct ValueCell
+  // How the state walks reach each state variable: a plain state variable
+  // (one whose state operations are exactly a copy of its value cell) by
+  // the address of its value pointer, which sharing keeps current; any
+  // other through its virtual operations.  The map is rebuilt whenever the
+  // state-variable list no longer matches it; a search, during which
+  // nothing can share or replace a state variable, checks it only once.
+  enum class CellKind : unsigned char { Other, Bool, Char, Short, Float };
+  // A run of consecutive state variables of one kind, in state order.
+  struct CellRun
   {
-    BaseStateVariableClass* sv;
-    void* cell;
-    int size;
+    CellKind kind;
+    int first;
+    int count;
   };
-  std::vector<ValueCell> valueCells;
-  bool valueCellsActive;
+  std::vector<BaseStateVariableClass*> cellSVs;   // the list the map was made for
+  std::vector<void*> valuePointers;   // per state variable: its T**, null for Other
+  std::vector<CellRun> cellRuns;
+  // Without Other state variables the walks go kind by kind: per kind the
+  // value pointers and the byte offsets of the values in the state, in
+  // state order (state variables that share a value are of one kind, so
+  // the later one is still written last).
+  struct KindCells
+  {
+    std::vector<void*> pointers;
+    std::vector<int> offsets;
+  };
+  KindCells shortCells, floatCells, charCells, boolCells;
+  int plainBytes;             // bytes of the plain state variables
+  bool otherCells;            // some state variable is not plain
+  bool valueCellsStale;       // the list was replaced since the map was made
+  bool valueCellsActive;      // a search runs: the map is known to match
   class ValueCellScope;
   void mapValueCells();
+  bool valueCellsMatch() const;
+  void ensureValueCells();
+
+  // Solved continuation searches, kept across decisions, and what they were
+  // solved under besides the state.
+  LookAheadMemo memo;
+  std::vector<const void*> memoSteps;
+  std::vector<double> memoPayoffs;
+  int memoDetectionWeight;
 
   void initMembers();
   void prepareScratch(int bytes, int levels);
@@ -204,9 +239,13 @@ private:
   void decideCached();
   void decideBounded(int mode);
   Step* searchWithoutCache();
-  void exploreWithoutCache(int h, Step** bestStep, double* payoff, double* cost,
-                           double* detection, StateLookAheadNode* node, int depth,
-                           int* idleDepth);
+  // The continuation search with every (state, remaining horizon) pair
+  // solved once per model: the cached decision's search.
+  void exploreMemo(int h, Step** bestStep, double* payoff, double* cost, double* detection,
+                   StateLookAheadNode* node, int depth, int* idleDepth);
+  // Empties the memo when what its results depend on besides the state
+  // (state size, attack-step table, goal payoffs, detection weight) changed.
+  void prepareMemo();
   bool isIdleRow(int row);
   // Expected cost, detection, payoff and idle depth of the attack step whose
   // children below a node run from `first` up to (not including) `last`.

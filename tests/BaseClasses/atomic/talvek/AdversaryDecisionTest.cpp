@@ -62,39 +62,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoalHorizonTest,
                                            HorizonCase{1, 20000, 0.5, 29900, 0.5, 0},
                                            HorizonCase{2, 20000, 0.5, 47350, 0.625, 29900}));
 
-TEST_F(AdversaryDecisionTest, SearchRecordsEveryCandidateAndRestoresTheState)
+TEST_F(AdversaryDecisionTest, SearchRecordsEachSolvedCandidateAndRestoresTheState)
 {
-  ToyModel m({doNothingRow(), goalRow()}, 2, 0, false);
-  const auto before = m.state();
-  m.recalculateAdversaryDecisionWeights();
-
   // Level 1: DoNothing, A.  Below DoNothing (goal 0): DoNothing, A.  Below A:
-  // DoNothing and A after the failure, DoNothing after the success.
-  StateLookAheadNode* root = m.searchTree.root;
-  EXPECT_TRUE(m.searchTree.isEmpty());
-  EXPECT_EQ(root->children.size(), 2);
-  EXPECT_EQ(candidate(m, 0)->children.size(), 2);
-  StateLookAheadNode* a = candidate(m, 1);
-  ASSERT_EQ(a->children.size(), 3);
-  std::vector<int> keys;
-  for (StateLookAheadNode* n : a->children)
-    keys.push_back(n->stepIndex);
-  EXPECT_EQ(keys, (std::vector<int>{0, 0, 1}));
-  EXPECT_EQ(a->outcomeIndex, 0);
-  EXPECT_EQ(a->searchCost, 150.0);
-  EXPECT_EQ(a->searchPayoff, 60000.0);
-  EXPECT_FALSE(a->state.allocated());
+  // DoNothing and A after the failure, DoNothing after the success.  The
+  // failure leaves the state that DoNothing left, with the same horizon, so
+  // the cached decision reuses that result and records its candidates once;
+  // the uncached search (mode 0) records them again.
+  struct Case
+  {
+    int mode;
+    std::vector<int> belowA;
+  };
+  for (const Case& c : {Case{3, {0}}, Case{0, {0, 0, 1}}}) {
+    SCOPED_TRACE(c.mode);
+    TALVEKModel::cache.clear();
+    ToyModel m({doNothingRow(), goalRow()}, 2, 0, false);
+    const auto before = m.state();
+    m.recalculateAdversaryDecisionWeights(c.mode);
 
-  // Only the chosen weight and the decision flag differ.  Layout: Goal,
-  // Flag, MakeDecision, then per row its Chosen and Weight (two bytes each).
-  auto after = m.state();
-  for (size_t at : {size_t{4}, size_t{6 + 4 * 1 + 2}}) {
-    EXPECT_NE(std::vector<unsigned char>(after.begin() + at, after.begin() + at + 2),
-              std::vector<unsigned char>(before.begin() + at, before.begin() + at + 2));
-    after[at] = before[at];
-    after[at + 1] = before[at + 1];
+    StateLookAheadNode* root = m.searchTree.root;
+    EXPECT_TRUE(m.searchTree.isEmpty());
+    EXPECT_EQ(root->children.size(), 2);
+    EXPECT_EQ(candidate(m, 0)->children.size(), 2);
+    StateLookAheadNode* a = candidate(m, 1);
+    std::vector<int> keys;
+    for (StateLookAheadNode* n : a->children)
+      keys.push_back(n->stepIndex);
+    EXPECT_EQ(keys, c.belowA);
+    EXPECT_EQ(a->outcomeIndex, 0);
+    EXPECT_EQ(a->searchCost, 150.0);
+    EXPECT_EQ(a->searchPayoff, 60000.0);
+    EXPECT_FALSE(a->state.allocated());
+
+    // Only the chosen weight and the decision flag differ.  Layout: Goal,
+    // Flag, MakeDecision, then per row its Chosen and Weight (two bytes each).
+    auto after = m.state();
+    for (size_t at : {size_t{4}, size_t{6 + 4 * 1 + 2}}) {
+      EXPECT_NE(std::vector<unsigned char>(after.begin() + at, after.begin() + at + 2),
+                std::vector<unsigned char>(before.begin() + at, before.begin() + at + 2));
+      after[at] = before[at];
+      after[at + 1] = before[at + 1];
+    }
+    EXPECT_EQ(after, before);
   }
-  EXPECT_EQ(after, before);
 }
 
 // A state variable with state operations of its own.

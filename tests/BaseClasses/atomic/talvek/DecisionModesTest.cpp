@@ -71,17 +71,18 @@ std::vector<unsigned char> stateWithoutDecision(ToyModel& m)
   return bytes;
 }
 
-void expectSameSearch(const StateLookAheadNode& a, const StateLookAheadNode& b)
+void expectSameCandidates(const StateLookAheadNode& a, const StateLookAheadNode& b)
 {
-  EXPECT_EQ(a.stepIndex, b.stepIndex);
-  EXPECT_EQ(a.attractiveness, b.attractiveness);
-  EXPECT_EQ(a.searchPayoff, b.searchPayoff);
-  EXPECT_EQ(a.searchCost, b.searchCost);
-  EXPECT_EQ(a.searchDetection, b.searchDetection);
   ASSERT_EQ(a.children.size(), b.children.size());
   auto other = b.children.begin();
-  for (StateLookAheadNode* child : a.children)
-    expectSameSearch(*child, **other++);
+  for (StateLookAheadNode* child : a.children) {
+    const StateLookAheadNode& c = **other++;
+    EXPECT_EQ(child->stepIndex, c.stepIndex);
+    EXPECT_EQ(child->attractiveness, c.attractiveness);
+    EXPECT_EQ(child->searchPayoff, c.searchPayoff);
+    EXPECT_EQ(child->searchCost, c.searchCost);
+    EXPECT_EQ(child->searchDetection, c.searchDetection);
+  }
 }
 
 class ModesAgreeTest : public DecisionModesTest, public ::testing::WithParamInterface<Fixture>
@@ -126,8 +127,10 @@ TEST_F(DecisionModesTest, ModeZeroRunsTheCachedSearchWithoutTheCache)
     ToyModel m(f.rows(), f.horizon, f.detectionWeight, false);
     m.recalculateAdversaryDecisionWeights(0);
 
-    // Every candidate at every level, with the same values to the bit.
-    expectSameSearch(*m.searchTree.root, *cached.searchTree.root);
+    // Every first step with the same values to the bit.  (Below the first
+    // level the cached decision records a repeated (state, horizon) pair
+    // only where it first solves it, so deeper levels may hold fewer nodes.)
+    expectSameCandidates(*m.searchTree.root, *cached.searchTree.root);
     EXPECT_EQ(m.searchTree.bestNextStep(), nullptr);
     EXPECT_FALSE(m.decisionTree.hasChildren());
     EXPECT_TRUE(TALVEKModel::cache.empty());

@@ -120,6 +120,100 @@ TEST_F(TALVEKModelTest, FlatStateFollowsTheTableOrder)
   EXPECT_EQ(empty.CompareState(bytes.data(), other.data()), 1);
 }
 
+// A state variable with state operations of its own: the walks must call
+// them, in their place in the state.
+class OwnStateAccess : public Access
+{
+public:
+  int calls = 0;
+  OwnStateAccess(const char* name, short v) : Access(name, v) {}
+  void CurrentState(void* buffer) override
+  {
+    calls++;
+    Access::CurrentState(buffer);
+  }
+  void SetState(void* buffer) override
+  {
+    calls++;
+    Access::SetState(buffer);
+  }
+};
+
+// The state walks reach plain state variables through their value pointers,
+// found once: they must follow sharing made later, keep the state order
+// (the later of two sharing state variables is restored last) and notice a
+// changed state-variable list.
+TEST_F(TALVEKModelTest, StateWalksFollowSharingKindsAndListChanges)
+{
+  for (bool withOwn : {false, true}) {
+    SCOPED_TRACE(withOwn);
+    BareModel m;
+    auto* a = new Access("a", 3);
+    auto* f = new SystemSV<float>("f", 1.5f);
+    auto* c = new SystemSV<char>("c", 'S');
+    auto* b = new SystemSV<bool>("b", true);
+    auto* later = new Access("later", 5);
+    auto* own = new OwnStateAccess("own", 7);
+    std::vector<BaseStateVariableClass*> svs{a, f, c, b, later};
+    if (withOwn)
+      svs.insert(svs.begin() + 2, own);
+    else
+      delete own;
+    m.setSVs(svs.data(), svs.size());
+
+    auto expected = [&] {
+      std::vector<unsigned char> bytes;
+      for (BaseStateVariableClass* sv : m.stateVariables) {
+        std::vector<unsigned char> one(static_cast<size_t>(sv->StateSize()));
+        sv->CurrentState(one.data());
+        bytes.insert(bytes.end(), one.begin(), one.end());
+      }
+      return bytes;
+    };
+    auto walk = [&] {
+      std::vector<unsigned char> bytes(static_cast<size_t>(m.StateSize()));
+      m.CurrentState(bytes.data());
+      return bytes;
+    };
+    EXPECT_EQ(m.StateSize(), withOwn ? 12 : 10);
+    EXPECT_EQ(walk(), expected());
+
+    // Sharing re-points `later` at a's value after the walks found it.
+    later->share(a);
+    *a->secondValue = 11;
+    EXPECT_EQ(*later->secondValue, 11);
+    EXPECT_EQ(walk(), expected());
+
+    // A state with different values for the two: the later one wins.
+    std::vector<unsigned char> state = walk();
+    const short first = 1, second = 2;
+    std::memcpy(state.data(), &first, 2);
+    std::memcpy(state.data() + state.size() - 2, &second, 2);
+    const float strength = 0.25f;
+    std::memcpy(state.data() + 2, &strength, 4);   // f follows a
+    m.SetState(state.data());
+    EXPECT_EQ(*a->secondValue, 2);
+    EXPECT_EQ(*f->secondValue, 0.25f);
+    if (withOwn) {
+      EXPECT_GT(own->calls, 0);
+    }
+
+    // Another list: a state variable replaced in place, then a shorter one.
+    auto* replacement = new Access("replacement", 42);
+    BaseStateVariableClass* replaced = m.stateVariables[1];
+    m.stateVariables[1] = replacement;
+    delete replaced;
+    EXPECT_EQ(walk(), expected());
+    svs = {m.stateVariables[0], replacement};
+    for (size_t i = 2; i < m.stateVariables.size(); i++)
+      if (m.stateVariables[i] != replacement)
+        delete m.stateVariables[i];
+    m.setSVs(svs.data(), svs.size());
+    EXPECT_EQ(m.StateSize(), 4);
+    EXPECT_EQ(walk(), expected());
+  }
+}
+
 TEST_F(TALVEKModelTest, ListsActionsGroupsModelsAndStateVariables)
 {
   ToyModel m({doNothingRow(), goalRow()}, 1, 0, false);

@@ -1,0 +1,133 @@
+// The cached decision of the firewall models against the plain search
+// (mode 0): the same chosen step and the same first-level values, to the
+// bit, in the initial state and in states reached by random sequences of
+// attack-step outcomes.  One model serves all states, so the cached
+// decision reuses what it solved in earlier states, as in a run.
+//
+// The plain search at the models' horizon of 5 takes seconds per state, so
+// the initial state is checked at horizon 5 and the random states at
+// horizon 3, every tenth also at 4.  ZILVEX_FULL_IDENTITY=1 in the
+// environment checks every state at horizon 5 (minutes).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "models/strong_firewalls/SystemConfiguration_StrongFirewallsTALVEK.h"
+#include "models/weak_firewalls/SystemConfiguration_WeakFirewallsTALVEK.h"
+
+namespace {
+
+struct Candidate
+{
+  int row;
+  double values[4];   // attractiveness, payoff, cost, detection
+  bool operator==(const Candidate& o) const
+  {
+    return row == o.row && std::memcmp(values, o.values, sizeof values) == 0;
+  }
+};
+
+struct Decision
+{
+  Step* chosen;
+  std::vector<Candidate> firstLevel;
+};
+
+void clearDecision(TALVEKModel& m)
+{
+  for (const std::vector<Step*>& row : m.attackSteps)
+    *row[0]->weightSV->secondValue = 0;
+  *m.beginDecision->secondValue = 0;
+}
+
+Decision decide(TALVEKModel& m, std::vector<unsigned char>& state, int mode)
+{
+  m.SetState(state.data());
+  TALVEKModel::cache.clear();
+  m.recalculateAdversaryDecisionWeights(mode);
+  Decision d{m.decisionTree.bestNextStep(), {}};
+  for (StateLookAheadNode* c : m.searchTree.root->children)
+    d.firstLevel.push_back({c->stepIndex,
+                            {c->attractiveness, c->searchPayoff, c->searchCost,
+                             c->searchDetection}});
+  m.SetState(state.data());
+  return d;
+}
+
+void expectSameDecision(TALVEKModel& m, std::vector<unsigned char>& state, int horizon)
+{
+  SCOPED_TRACE(::testing::Message() << "horizon " << horizon);
+  m.horizon = horizon;
+  const Decision fast = decide(m, state, 3);
+  const Decision plain = decide(m, state, 0);
+  ASSERT_NE(plain.chosen, nullptr);
+  EXPECT_EQ(fast.chosen, plain.chosen) << fast.chosen->attackStepName << " instead of "
+                                       << plain.chosen->attackStepName;
+  EXPECT_FALSE(plain.firstLevel.empty());
+  EXPECT_TRUE(fast.firstLevel == plain.firstLevel);
+}
+
+// Applies 1 to 10 outcomes, each of an attack step applicable at that point.
+void applyRandomOutcomes(TALVEKModel& m, std::mt19937& rng)
+{
+  const int length = 1 + static_cast<int>(rng() % 10);
+  for (int k = 0; k < length; k++) {
+    std::vector<size_t> applicable;
+    for (size_t r = 0; r < m.attackSteps.size(); r++)
+      if (m.attackSteps[r][0]->preconditionsMet())
+        applicable.push_back(r);
+    const std::vector<Step*>& row = m.attackSteps[applicable[rng() % applicable.size()]];
+    row[rng() % row.size()]->executeEffects();
+  }
+}
+
+template <class Model>
+void checkModel()
+{
+  const bool full = std::getenv("ZILVEX_FULL_IDENTITY") != nullptr
+                    && std::strcmp(std::getenv("ZILVEX_FULL_IDENTITY"), "1") == 0;
+  auto model = std::make_unique<Model>();
+  TALVEKModel& m = *model;
+  ASSERT_EQ(m.horizon, 5);
+  clearDecision(m);
+  std::vector<unsigned char> initial(static_cast<size_t>(m.StateSize()));
+  m.CurrentState(initial.data());
+  {
+    SCOPED_TRACE("initial state");
+    expectSameDecision(m, initial, 5);
+  }
+
+  std::mt19937 rng(4711);
+  std::vector<unsigned char> state(initial.size());
+  for (int k = 1; k <= 200; k++) {
+    SCOPED_TRACE(::testing::Message() << "state " << k);
+    m.SetState(initial.data());
+    applyRandomOutcomes(m, rng);
+    m.CurrentState(state.data());
+    if (full) {
+      expectSameDecision(m, state, 5);
+      continue;
+    }
+    expectSameDecision(m, state, 3);
+    if (k % 10 == 0)
+      expectSameDecision(m, state, 4);
+  }
+}
+
+TEST(FirewallLookAheadIdentity, StrongModel)
+{
+  checkModel<SystemConfiguration_StrongFirewallsTALVEK>();
+}
+
+TEST(FirewallLookAheadIdentity, WeakModel)
+{
+  checkModel<SystemConfiguration_WeakFirewallsTALVEK>();
+}
+
+}  // namespace
