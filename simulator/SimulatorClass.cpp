@@ -157,6 +157,15 @@ void SimulatorClass::RefuseDegenerateSeed()
   }
 }
 
+// A trace asked for on the command line that cannot be written would be lost
+// without a word: refuse to start, as for the result files.
+static void RefuseUnopenedTrace(const TraceFile* sink, const std::string& fileName)
+{
+  if (sink->fileStream != nullptr && !sink->fileStream->is_open()) {
+    throw std::runtime_error("ERROR: Cannot create the trace file " + fileName);
+  }
+}
+
 void SimulatorClass::Build()
 {
   // A result file that cannot be made would silently drop every
@@ -181,6 +190,7 @@ void SimulatorClass::Build()
     if (textTrace) {
       if (!traceFileName.empty()) {
         textTraceFile = new TraceFileZilvex((traceFileName + ".txt").c_str());
+        RefuseUnopenedTrace(textTraceFile, traceFileName + ".txt");
       } else {
         std::cout << "Adding cout: " << std::endl;
         textTraceFile = new TraceFileZilvex(&std::cout);
@@ -191,6 +201,7 @@ void SimulatorClass::Build()
     if (xmlTrace) {
       if (!traceFileName.empty()) {
         xmlTraceFile = new TraceFileXML((traceFileName + ".xml").c_str());
+        RefuseUnopenedTrace(xmlTraceFile, traceFileName + ".xml");
       } else {
         xmlTraceFile = new TraceFileXML(&std::cout);
       }

@@ -348,11 +348,13 @@ TEST(EndToEnd, TraceOptionsChooseTheSinks)
   }
 }
 
-TEST(EndToEnd, UncreatableResultFileStopsBeforeAnyBatch)
+TEST(EndToEnd, UncreatableResultOrTraceFileStopsBeforeAnyBatch)
 {
-  // The run would silently drop every observation: it does not start.
-  for (const char* option : {"-a", "-b"}) {
-    RunResult r = RunProgram({"-N", "1", option, "no-such-directory/out"});
+  // The run would silently drop what was asked for: it does not start.
+  for (const char* option : {"-a", "-b", "-m", "-x"}) {
+    const bool trace = option[1] == 'm' || option[1] == 'x';
+    RunResult r = trace ? RunProgram({"-N", "1", option, "-f", "no-such-directory/t"})
+                        : RunProgram({"-N", "1", option, "no-such-directory/out"});
     EXPECT_EQ(r.code, 1) << option;
     EXPECT_NE(r.err.find("ERROR: Cannot create the"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("Actions fired"), std::string::npos) << r.out;
