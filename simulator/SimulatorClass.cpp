@@ -290,6 +290,11 @@ void SimulatorClass::Build()
 
 void SimulatorClass::Run()
 {
+  // Before the wait: a run that will be refused announces no port, and no
+  // manager is told to expect it.
+  if (terminating == 0) {
+    RefuseUnusableSteadyState();
+  }
   if (waitForManager) {
     simMgrSocket = WaitForSimMgrConnection(60000);
     if (simMgrSocket == nullptr) {

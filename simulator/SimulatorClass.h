@@ -179,6 +179,10 @@ private:
   void JoinReactivationList(BaseActionClass* group);
   void DropReactivationMembership(BaseActionClass* group);
   void RewriteAndCloseBinFile();
+  // Steady state (-t 0) over no steady-state reward variable, or over a
+  // window that does not move forward: a final report without observations,
+  // then an exception with the reason.
+  void RefuseUnusableSteadyState();
   // Start-up refusal: a seed that leaves the generator in its zero state.
   void RefuseDegenerateSeed();
   // SIMTEST read like the numeric options (empty or non-numeric is 0).

@@ -5,7 +5,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <iostream>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "simulator/SimulatorClass.h"
@@ -71,6 +75,39 @@ void ParseDetachText(const char* text, std::string& name, int& limit)
   }
 }
 
+// Makes the binary result file a detach command names, as CreateBinFile
+// would, without ever waiting on it: the open of a FIFO without a reader
+// (or of some devices) blocks, and so would every write to one, and this is
+// the run's only thread.  False, with nothing created, when the name is not
+// a regular file.  A name that cannot be opened at all gives, as before, a
+// stream that is not open.
+bool OpenDetachFile(SimulatorClass& sim, const std::string& name, std::ofstream*& file)
+{
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == ENXIO) {
+      return false;  // a FIFO nobody reads, or a device that is not there
+    }
+    file = new std::ofstream();
+    file->setstate(std::ios::failbit);
+    return true;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  // Through the descriptor, the stream opens the very file just checked,
+  // even if the name has been pointed elsewhere since.
+  file = sim.CreateBinFile(("/proc/self/fd/" + std::to_string(fd)).c_str());
+  if (!file->is_open()) {
+    delete file;
+    file = sim.CreateBinFile(name.c_str());
+  }
+  ::close(fd);
+  return true;
+}
+
 Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
 {
   char byte = 0;
@@ -101,10 +138,17 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
       // A text without a file name changes nothing; a file named on the
       // command line is kept.
       if (sim.binFileName == nullptr && !name.empty()) {
-        sim.maxBatches = limit;
-        sim.binFileName = static_cast<char*>(std::malloc(name.size() + 1));
-        std::memcpy(sim.binFileName, name.c_str(), name.size() + 1);
-        sim.binFile = sim.CreateBinFile(sim.binFileName);
+        std::ofstream* file = nullptr;
+        if (OpenDetachFile(sim, name, file)) {
+          sim.maxBatches = limit;
+          sim.binFileName = static_cast<char*>(std::malloc(name.size() + 1));
+          std::memcpy(sim.binFileName, name.c_str(), name.size() + 1);
+          sim.binFile = file;
+        } else {
+          // Treated as a text without a usable file name.
+          std::cerr << "!! The detach command's file \"" << name
+                    << "\" is not a regular file: no binary result file is written" << std::endl;
+        }
       }
       if (sim.simMgrSocket == socket) {
         sim.simMgrSocket = nullptr;
@@ -132,29 +176,39 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
   }
 
   // Each port at most once, from `port` upwards, wrapping to 0 (where the
-  // kernel chooses a free one).
-  bool bound = false;
+  // kernel chooses a free one).  Listen before announcing: a manager that
+  // connects as soon as it reads the line must find the port open.
+  bool listening = false;
   for (int tries = 0; tries < PortCount; ++tries) {
     if (listenSocket->Bind(port, listenAddress.c_str())) {
-      bound = true;
-      break;
-    }
-    if (FailsOnEveryPort(ZilvexSocket::LastError())) {
+      if (listenSocket->Listen(100)) {
+        listening = true;
+        break;
+      }
+      if (ZilvexSocket::LastError() != EADDRINUSE) {
+        return nullptr;
+      }
+      // With SO_REUSEADDR two sockets may bind one port while neither
+      // listens; the other one listened first.  A bound socket cannot be
+      // bound again: the next port gets a new one.
+      delete listenSocket;
+      listenSocket = new ZilvexSocket(true);
+      if (listenSocket->sock == ZilvexSocket::InvalidHandle) {
+        std::cerr << "!! Cannot create the socket to wait for the simulation manager.  errno="
+                  << ZilvexSocket::LastError() << std::endl;
+        return nullptr;
+      }
+    } else if (FailsOnEveryPort(ZilvexSocket::LastError())) {
       break;
     }
     port = static_cast<unsigned short>(port + 1);
   }
-  if (!bound) {
+  if (!listening) {
     std::cerr << "!! No port to wait on for the simulation manager on " << listenAddress << std::endl;
     return nullptr;
   }
   port = static_cast<unsigned short>(listenSocket->LocalPort());
 
-  // Listen before announcing: a manager that connects as soon as it reads
-  // the line must find the port open.
-  if (!listenSocket->Listen(100)) {
-    return nullptr;
-  }
   // A connection that goes away between the poll and the accept must not
   // block the accept.
   listenSocket->NonBlocking(true);

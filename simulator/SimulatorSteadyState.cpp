@@ -3,6 +3,7 @@
 // variable has a window that is closed, recorded and slid forward every time
 // the simulated time passes its end.
 
+#include <cmath>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -53,28 +54,50 @@ std::string SteadyStateRefusal(PerformanceVariableNode** nodes, int count)
   return std::string();
 }
 
+// Ends a steady-state run that cannot go on: the observations counted so
+// far in a final report, the traces finished, and the program's error exit,
+// which closes the result files.
+[[noreturn]] void EndRefusedRun(SimulatorClass& sim, int* sumCounts, int* squareCounts, const std::string& message)
+{
+  sim.SendSSResults(sumCounts, squareCounts);
+  sim.WriteHeldReports();
+  sim.traceContainer->printFooter();
+  throw std::runtime_error(message);
+}
+
+// "name (window from A to B)", every digit of the times shown.
+std::string DescribeWindow(const PerformanceVariableNode* node)
+{
+  std::ostringstream text;
+  text.precision(17);
+  text << (node->name != nullptr ? node->name : "") << " (window from " << node->start << " to " << node->stop
+       << ")";
+  return text.str();
+}
+
 }  // namespace
+
+void SimulatorClass::RefuseUnusableSteadyState()
+{
+  const std::string refusal = SteadyStateRefusal(pvNodes, numPVs);
+  if (refusal.empty()) {
+    return;
+  }
+  // No batch: a final report without observations.
+  delete cpuTimer;
+  cpuTimer = new CpuTimer();
+  cpuTimer->startTicks = ProcessorClock::Milliseconds();
+  delete sumPacket;
+  sumPacket = CreateDataPacket(numPVs);
+  delete squaresPacket;
+  squaresPacket = CreateDataPacket(numPVs);
+  std::vector<int> none(static_cast<size_t>(numPVs > 0 ? numPVs : 1), 0);
+  EndRefusedRun(*this, none.data(), none.data(), refusal);
+}
 
 void SimulatorClass::SteadyStateSimulation()
 {
-  const std::string refusal = SteadyStateRefusal(pvNodes, numPVs);
-  if (!refusal.empty()) {
-    // No batch: a final report without observations, the traces finished,
-    // and the run ends through the program's error exit, which closes the
-    // result files.
-    delete cpuTimer;
-    cpuTimer = new CpuTimer();
-    cpuTimer->startTicks = ProcessorClock::Milliseconds();
-    delete sumPacket;
-    sumPacket = CreateDataPacket(numPVs);
-    delete squaresPacket;
-    squaresPacket = CreateDataPacket(numPVs);
-    std::vector<int> none(static_cast<size_t>(numPVs > 0 ? numPVs : 1), 0);
-    SendSSResults(none.data(), none.data());
-    WriteHeldReports();
-    traceContainer->printFooter();
-    throw std::runtime_error(refusal);
-  }
+  RefuseUnusableSteadyState();
 
   // The heaps belong to this run only; released however the run ends.
   struct HeapRelease {
@@ -179,7 +202,17 @@ void SimulatorClass::SteadyStateSimulation()
 
 void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int* sumCounts, int* squareCounts)
 {
+  // Past an infinite (or undefined) time every window would close, slide
+  // and close again for ever.
+  if (!std::isfinite(now)) {
+    std::ostringstream text;
+    text << "ERROR: The next event is at time " << now << "; steady-state reward variable "
+         << DescribeWindow(nodes[batchEndHeap->Min()])
+         << " would close and slide its window for ever; steady-state simulation (-t 0) cannot go on";
+    EndRefusedRun(*this, sumCounts, squareCounts, text.str());
+  }
   while (now >= batchEndHeap->MinKey()) {
+    const double closing = batchEndHeap->MinKey();
     const int k = batchEndHeap->Min();
     const int count = batchCountHeap->GetKey(k);
     PerformanceVariableNode* node = nodes[k];
@@ -198,6 +231,14 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int*
         squareCounts[k] += 1;
       }
       node->Reset();
+    }
+    // At times this large a slide can round back to the same end: the
+    // window would be closed for ever.
+    if (!(node->stop > closing)) {
+      EndRefusedRun(*this, sumCounts, squareCounts,
+                    "ERROR: Steady-state reward variable " + DescribeWindow(node) +
+                        " no longer moves forward when its window slides; steady-state simulation (-t 0) "
+                        "cannot go on");
     }
     batchEndHeap->ChangeKey(k, node->stop);
     batchCountHeap->ChangeKey(k, count + 1);

@@ -92,8 +92,15 @@ bool ZilvexSocket::Listen(int backlog)
     return true;
   }
   int code = errno;
+  if (code == EADDRINUSE) {
+    // Another socket bound the same address and port (both with
+    // SO_REUSEADDR) and listens there first: a port in use, which the
+    // caller answers by trying another, as for a failed bind.
+    return false;
+  }
   errorString = "error in listen";
   std::cerr << errorString << code << "\n";
+  errno = code;  // still readable through LastError after the report
   return false;
 }
 

@@ -17,6 +17,7 @@
 #include <regex>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -291,6 +292,47 @@ TEST(ManagerLink, DetachSendsTheRunToANewBinaryFile)
   for (size_t at = 256; at < bin.size(); at += 54) ASSERT_EQ(U32(bin, at), 54u) << at;
   const std::string ascii = s.program.File("out.txt");
   EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=5000\n");
+}
+
+TEST(ManagerLink, DetachToAFifoWritesNoFileAndTheRunGoesOn)
+{
+  // Nobody reads the FIFO: opening it for writing would wait for ever.
+  const std::string fifoDir = MakeTempDir("engine_link_fifo_");
+  const std::string fifo = fifoDir + "/results.bin";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<std::string> args = Args;
+  args.insert(args.end(), {"-a", "out.txt"});
+  {
+    Session s(args, "\x03" + fifo + ";5000;;");
+    ASSERT_GT(s.port, 0) << s.program.stdoutText;
+    EXPECT_TRUE(s.closedByProgram);
+    const uint32_t pid = static_cast<uint32_t>(s.program.pid);
+    EXPECT_EQ(s.received, Reply(pid, 0xFF, 1) + Reply(pid, 0xFF, 3)) << "then the connection is closed";
+    ASSERT_TRUE(s.program.Finish()) << "the run hangs";
+    EXPECT_EQ(s.program.exitCode, 0) << s.program.Err();
+    EXPECT_NE(s.program.Err().find("!! The detach command's file \"" + fifo + "\" is not a regular file"),
+              std::string::npos)
+        << s.program.Err();
+    // The batch limit of the command line still holds.
+    const std::string ascii = s.program.File("out.txt");
+    EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=5\n");
+  }
+  struct stat info {};
+  ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  std::filesystem::remove_all(fifoDir);
+}
+
+TEST(ManagerLink, RefusedSteadyStateRunDoesNotWaitForAManager)
+{
+  // The test program has no steady-state reward variable.
+  Program p({"-t", "0", "-w", "-p", "0", "-a", "out.txt"});
+  ASSERT_TRUE(p.Finish(10000)) << "still waiting for a manager";
+  EXPECT_EQ(p.exitCode, 1);
+  EXPECT_NE(p.Err().find("ERROR: The model has no steady-state reward variable"), std::string::npos) << p.Err();
+  EXPECT_EQ(p.stdoutText.find("REGISTER"), std::string::npos) << p.stdoutText;
+  const std::string ascii = p.File("out.txt");
+  EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=0\n");
 }
 
 TEST(ManagerLink, ListenAddressOption)

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <memory>
 #include <netinet/in.h>
@@ -24,6 +26,23 @@
 #include "tests/simulator/EngineTestSupport.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestText.h"
+
+// Stands in for the C library's listen in this test program: when a
+// socket is armed here, the next listen call lets it listen first.  It plays
+// the other simulator of a race in which both bound one port with
+// SO_REUSEADDR before either listened: the first to listen gets the port.
+std::atomic<int> listensFirst{-1};
+
+extern "C" int listen(int fd, int backlog) noexcept
+{
+  using ListenFunction = int (*)(int, int);
+  static const ListenFunction next = reinterpret_cast<ListenFunction>(dlsym(RTLD_NEXT, "listen"));
+  const int other = listensFirst.exchange(-1);
+  if (other >= 0 && other != fd) {
+    next(other, 1);
+  }
+  return next(fd, backlog);
+}
 
 namespace {
 
@@ -188,8 +207,9 @@ TEST(WaitForManager, NobodyConnectsRunEndsWithoutBatches)
   std::filesystem::remove_all(dir);
 }
 
-// A loopback port P whose successor is free too.
-int PortWithFreeSuccessor(ZilvexSocket& holder)
+// A loopback port P whose successor is free too, held by `holder`
+// (listening unless `listen` is false).
+int PortWithFreeSuccessor(ZilvexSocket& holder, bool listen = true)
 {
   for (int attempt = 0; attempt < 50; ++attempt) {
     ZilvexSocket candidate;
@@ -200,7 +220,7 @@ int PortWithFreeSuccessor(ZilvexSocket& holder)
     if (!next.Bind(p + 1, "127.0.0.1")) continue;
     next.Close();
     candidate.Close();
-    if (holder.Bind(p, "127.0.0.1") && holder.Listen(1)) return p;
+    if (holder.Bind(p, "127.0.0.1") && (!listen || holder.Listen(1))) return p;
     holder.Close();
     holder.sock = socket(AF_INET, SOCK_STREAM, 0);
   }
@@ -233,6 +253,31 @@ TEST(WaitForManager, BusyPortIsSkippedAndTheSearchWrapsToAKernelPort)
   EXPECT_NE(wrapped->port, 0);
   EXPECT_NE(wrapped->port, 65535);
   EXPECT_EQ(out, "REGISTER:  Port: [" + std::to_string(wrapped->port) + "]\n");
+}
+
+TEST(WaitForManager, PortLostToASimulatorThatListenedFirstIsLeftForTheNext)
+{
+  // Bound with SO_REUSEADDR but not listening: the simulator's bind of the
+  // same port succeeds; then this socket listens first.
+  ZilvexSocket other;
+  const int contested = PortWithFreeSuccessor(other, false);
+  ASSERT_GT(contested, 0);
+  auto sim = MakeSimulator({"-N", "1", "-p", std::to_string(contested)});
+  sim->acceptTimeout = 10;
+  listensFirst = other.sock;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  ZilvexSocket* manager = sim->WaitForSimMgrConnection(1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(listensFirst, -1) << "the simulator never listened";
+  EXPECT_EQ(manager, nullptr);
+  EXPECT_EQ(out, "REGISTER:  Port: [" + std::to_string(contested + 1) + "]\n");
+  EXPECT_EQ(err, "") << "a port in use fails silently";
+  EXPECT_EQ(sim->port, contested + 1);
+  // The announced port takes connections.
+  ZilvexSocket client;
+  EXPECT_TRUE(client.Connect("127.0.0.1", sim->port));
 }
 
 TEST(WaitForManager, ListensOnLoopbackUnlessAnotherAddressIsGiven)

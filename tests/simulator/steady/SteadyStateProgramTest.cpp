@@ -59,4 +59,40 @@ TEST(SteadyStateProgram, RefusedRunsExitWithOneAndFinishedFiles)
   EXPECT_EQ(RunProgram({"-N", "2"}, "terminating-only").code, 0);
 }
 
+TEST(SteadyStateProgram, WindowsThatCanNoLongerMoveEndTheRun)
+{
+  struct Case {
+    std::string variant;
+    std::string message;
+    std::string observations;  // ASCII lines of the final report
+    size_t binSize;
+  };
+  const std::vector<Case> cases = {
+      // Two windows close before the slide that does not move: both are
+      // reported (one data message: 9 + 7 + 2 x 8 bytes).
+      {"edge-window",
+       "ERROR: Steady-state reward variable LevelAtTheEdge (window from 9007199254740992 to 9007199254740992) "
+       "no longer moves forward",
+       "0,1.0\n0,1.0\n", 256u + 32u},
+      {"infinite-delay", "ERROR: The next event is at time inf; steady-state reward variable LevelTen", "",
+       256u + 9u},
+  };
+  for (const Case& c : cases) {
+    // A run that loops is stopped, and the case fails, after 60 s.
+    RunResult r = RunProgramIn("engine_steady_cli_", ENGINE_STEADY_SIM,
+                               {"-t", "0", "-N", "5", "-a", "out.txt", "-b", "out.bin", "-x", "-f", "trace"},
+                               "timeout -k 5 60 env -u SIMTEST STEADY_TESTMODEL=" + ShellQuote(c.variant));
+    EXPECT_EQ(r.code, 1) << c.variant << ": 124 means it did not end\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("GOOD EXIT"), std::string::npos) << c.variant;
+    const std::string ascii = r.File("out.txt");
+    EXPECT_EQ(ascii.substr(ascii.find("#FORMAT")),
+              "#FORMAT: (PV ID Number),(PV Value)\n" + c.observations + "#META_DATA,BATCHES=0\n")
+        << c.variant;
+    EXPECT_EQ(r.File("out.bin").size(), c.binSize) << c.variant;
+    const std::string xml = r.File("trace.xml");
+    EXPECT_EQ(xml.substr(xml.size() - 21), "</Sequence>\n</Trace>\n") << c.variant;
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 const char* const ModelName = "SteadyModel";
@@ -34,6 +35,13 @@ SteadySetup DefaultSteadySetup()
     for (SteadyReward& r : setup.rewards) r.steadyState = 0;
   } else if (variant != nullptr && std::strcmp(variant, "zero-window") == 0) {
     setup.rewards.push_back({"LevelAtFive", "Level", 5.0, 5.0});
+  } else if (variant != nullptr && std::strcmp(variant, "edge-window") == 0) {
+    // A window of 1 just below 2^53, where doubles are 1 apart, and the
+    // first event far beyond: the second slide rounds back to 2^53.
+    setup.build = [](SteadyModel& m) { TickingModel(m, 0x1p54, 0, 1); };
+    setup.rewards = {{"LevelAtTheEdge", "Level", 0x1p53 - 2.0, 0x1p53 - 1.0}};
+  } else if (variant != nullptr && std::strcmp(variant, "infinite-delay") == 0) {
+    setup.build = [](SteadyModel& m) { TickingModel(m, std::numeric_limits<double>::infinity(), 0); };
   }
   return setup;
 }

@@ -39,7 +39,7 @@ struct SteadySetup {
 };
 SteadySetup& CurrentSteadySetup();
 // The setup of the test program, chosen by STEADY_TESTMODEL: unset, "",
-// "terminating-only" or "zero-window".
+// "terminating-only", "zero-window", "edge-window" or "infinite-delay".
 SteadySetup DefaultSteadySetup();
 
 // "Level" starts at `initial` and one action "Tick" raises it every
