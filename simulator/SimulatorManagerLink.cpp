@@ -144,6 +144,11 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
           sim.binFileName = static_cast<char*>(std::malloc(name.size() + 1));
           std::memcpy(sim.binFileName, name.c_str(), name.size() + 1);
           sim.binFile = file;
+          if (!file->is_open()) {
+            // The run goes on as the manager asked, but not in silence.
+            std::cerr << "!! Cannot create the detach command's file \"" << name
+                      << "\": no binary result file is written" << std::endl;
+          }
         } else {
           // Treated as a text without a usable file name.
           std::cerr << "!! The detach command's file \"" << name

@@ -497,7 +497,10 @@ TEST_F(Commands, DetachNameIsBoundedAndTheLoopReturnsAfterIt)
   // the stream fails and the run goes on).
   const std::string longName = dir + "/" + std::string(600 - dir.size() - 1, 'n');
   pair.Send("\x03" + longName);
+  testing::internal::CaptureStderr();
   sim->ListenToSimMgrLoop(sim->simMgrSocket);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("!! Cannot create the detach command's file"), std::string::npos) << err;
   EXPECT_EQ(sim->simMgrSocket, nullptr);
   ASSERT_NE(sim->binFileName, nullptr);
   EXPECT_EQ(std::string(sim->binFileName), longName.substr(0, 512));
