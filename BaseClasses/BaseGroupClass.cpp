@@ -136,7 +136,8 @@ double BaseGroupClass::calculateWeights(bool& anyEnabled)
     }
     topRank = m->Rank();
     m->Disabled = false;
-    table[0].cumulativeWeight = m->Weight();
+    table[0].weight = m->Weight();
+    table[0].cumulativeWeight = table[0].weight;
     table[0].member = m;
     k = 0;
     i++;
@@ -157,11 +158,13 @@ double BaseGroupClass::calculateWeights(bool& anyEnabled)
     } else if (m->Rank() == topRank) {
       k = k + 1;
       m->Disabled = false;
-      table[k].cumulativeWeight = table[k - 1].cumulativeWeight + m->Weight();
+      table[k].weight = m->Weight();
+      table[k].cumulativeWeight = table[k - 1].cumulativeWeight + table[k].weight;
       table[k].member = m;
     } else {
       topRank = m->Rank();
-      table[0].cumulativeWeight = m->Weight();
+      table[0].weight = m->Weight();
+      table[0].cumulativeWeight = table[0].weight;
       table[0].member = m;
       m->Disabled = false;
       k = 0;
@@ -197,8 +200,7 @@ bool BaseGroupClass::SelectAction()
   // take the last candidate of positive weight, never one of weight 0.
   if (total > 0 && !(table[lo].cumulativeWeight > x)) {
     for (int j = tableEntries - 1; j >= 0; j--) {
-      double below = j > 0 ? table[j - 1].cumulativeWeight : 0.0;
-      if (table[j].cumulativeWeight - below > 0) {
+      if (table[j].weight > 0) {
         lo = j;
         break;
       }

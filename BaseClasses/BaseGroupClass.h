@@ -13,6 +13,7 @@ struct WeightEntry
 {
   double cumulativeWeight;
   BaseActionClass* member;
+  double weight;  // the member's own weight, which the running sum may round away
 };
 
 class BaseGroupClass : public BaseActionClass

@@ -4,6 +4,8 @@
 // Indexed binary min-heap: every key carries a caller-chosen non-negative int
 // handle, so the key of a handle can be found and changed in place.
 
+#include <climits>
+
 #include "BaseClasses/ZilvexAssert.h"
 
 template <class T>
@@ -37,6 +39,7 @@ public:
 
   void Insert(T key, int handle)
   {
+    ZILVEX_ASSERT(handle >= 0, "Heap", __LINE__);
     if (size == capacity) {
       int newCapacity = capacity > 0 ? capacity * 2 : 1;
       T* newKeys = new T[newCapacity]();
@@ -54,7 +57,7 @@ public:
     if (handle >= handleCapacity) {
       int newHandleCapacity = handleCapacity > 0 ? handleCapacity * 2 : 1;
       while (handle >= newHandleCapacity)
-        newHandleCapacity *= 2;
+        newHandleCapacity = newHandleCapacity > INT_MAX / 2 ? handle + 1 : newHandleCapacity * 2;
       int* newPositions = new int[newHandleCapacity];
       for (int i = 0; i < handleCapacity; i++)
         newPositions[i] = positionOfHandle[i];
@@ -86,10 +89,16 @@ public:
     return keys[0];
   }
 
-  T GetKey(int handle) const { return keys[positionOfHandle[handle]]; }
+  // A handle that is not in the heap is a programming error.
+  T GetKey(int handle) const
+  {
+    ZILVEX_ASSERT(handle >= 0 && handle < handleCapacity && positionOfHandle[handle] >= 0, "Heap", __LINE__);
+    return keys[positionOfHandle[handle]];
+  }
 
   void ChangeKey(int handle, T key)
   {
+    ZILVEX_ASSERT(handle >= 0 && handle < handleCapacity && positionOfHandle[handle] >= 0, "Heap", __LINE__);
     int p = positionOfHandle[handle];
     keys[p] = key;
     if (siftUp(p) != p)

@@ -94,6 +94,14 @@ public:
 
   void removeSetOfItems(List<T>* other)
   {
+    if (other == this) {
+      // Every item occurs in the list itself; walking it while removing
+      // would skip items.
+      for (int k = 0; k < numItems; k++)
+        items[k] = nullptr;
+      numItems = 0;
+      return;
+    }
     int count = other->numItems;
     for (int j = 0; j < count; j++) {
       T* p = other->items[j];

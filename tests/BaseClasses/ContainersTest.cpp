@@ -131,6 +131,10 @@ TEST_F(ListTest, RemoveSetOfItemsKeepsOrder)
   none.append(&X);
   l.removeSetOfItems(&none);
   EXPECT_EQ(contents(l), (std::vector<Item*>{&U, &W}));
+
+  l.append(&V);
+  l.removeSetOfItems(&l);  // every item occurs in the list itself
+  EXPECT_TRUE(contents(l).empty());
 }
 
 TEST_F(ListTest, PrintList)
@@ -239,6 +243,15 @@ TEST(HeapDeathTest, EmptyMinAsserts)
   Heap<double> h(1);
   EXPECT_DEATH(h.Min(), "size > 0, file Heap, line 171");
   EXPECT_DEATH(h.MinKey(), "size > 0, file Heap, line 171");
+}
+
+TEST(HeapDeathTest, HandlesNotInTheHeapAssert)
+{
+  Heap<double> h(4);
+  h.Insert(1.0, 0);
+  EXPECT_DEATH(h.ChangeKey(2, 5.0), "file Heap");  // never inserted
+  EXPECT_DEATH(h.GetKey(9), "file Heap");         // beyond every slot
+  EXPECT_DEATH(h.Insert(2.0, -1), "handle >= 0, file Heap");
 }
 
 }  // namespace

@@ -106,6 +106,16 @@ TEST_F(GroupTest, ZeroWeightsAndUnitVariate)
   g.appendGroup(&q);
   EXPECT_EQ(selectWith(g, 1.0), &p);
   EXPECT_EQ(selectWith(g, 0.999), &p);
+
+  // A positive weight that the running sum rounds away still counts as
+  // positive: the last such candidate is taken.
+  TestMember big("big", true, 1.0, 1), tiny("tiny", true, 1e-20, 1);
+  BaseGroupClass h;
+  h.initialize(2, "H");
+  h.appendGroup(&big);
+  h.appendGroup(&tiny);
+  EXPECT_EQ(selectWith(h, 1.0), &tiny);
+  EXPECT_EQ(selectWith(h, 0.5), &big);
 }
 
 TEST_F(GroupTest, NoEnabledMemberStillConsumesTheVariate)
