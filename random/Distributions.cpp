@@ -25,6 +25,21 @@ bool isWhole(double v)
   return v == static_cast<double>(static_cast<std::int32_t>(v));
 }
 
+// One accepted point of the polar method: two uniforms per attempt, v1 and
+// the radius factor r; v2 only serves the rejection test.
+void polarDraw(RandomNumberGenerator* generator, double& v1, double& r)
+{
+  double s;
+  do {
+    const double u1 = generator->rnd();
+    const double u2 = generator->rnd();
+    v1 = u1 + u1 - 1.0;
+    const double v2 = u2 + u2 - 1.0;
+    s = v1 * v1 + v2 * v2;
+  } while (s > 1.0 || s == 0.0);
+  r = std::sqrt((std::log(s) * -2.0) / s);
+}
+
 constexpr double LN_4 = 1.3862943611198906;
 constexpr double ONE_PLUS_LN_4_5 = 2.504077396776274;
 constexpr double E = 2.718281828459045;
@@ -81,16 +96,8 @@ double Distributions::Normal(double mean, double variance)
   if (variance < 0) invalid("variance is negative");
   const double sd = std::sqrt(variance);
   for (;;) {
-    // Polar method; only v1 is used, v2 serves the rejection test alone.
-    double v1, s;
-    do {
-      const double u1 = generator->rnd();
-      const double u2 = generator->rnd();
-      v1 = u1 + u1 - 1.0;
-      const double v2 = u2 + u2 - 1.0;
-      s = v1 * v1 + v2 * v2;
-    } while (s > 1.0 || s == 0.0);
-    const double r = std::sqrt((std::log(s) * -2.0) / s);
+    double v1, r;
+    polarDraw(generator, v1, r);
     const double x = (sd * v1) * r + mean;
     // Delays are never negative: a negative value is drawn again.
     if (!(x < 0)) return x;
@@ -100,15 +107,8 @@ double Distributions::Normal(double mean, double variance)
 double Distributions::Lognormal(double mu, double sigma2)
 {
   if (sigma2 < 0) invalid("Alpha_Squared is negative");
-  double v1, s;
-  do {
-    const double u1 = generator->rnd();
-    const double u2 = generator->rnd();
-    v1 = u1 + u1 - 1.0;
-    const double v2 = u2 + u2 - 1.0;
-    s = v1 * v1 + v2 * v2;
-  } while (s > 1.0 || s == 0.0);
-  const double r = std::sqrt((std::log(s) * -2.0) / s);
+  double v1, r;
+  polarDraw(generator, v1, r);
   return std::exp((std::sqrt(sigma2) * v1) * r + mu);
 }
 
