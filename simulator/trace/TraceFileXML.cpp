@@ -12,6 +12,21 @@
 
 namespace {
 
+// Visits, in order, the leaves of the first `count` state variables whose
+// shared flag equals `shared`; the leaf lists are the caller's to free.
+template <class Visit>
+void ForEachLeaf(BaseStateVariableClass** svs, int count, bool shared, Visit visit)
+{
+  for (int i = 0; i < count; ++i) {
+    List<BaseStateVariableClass>* leaves = svs[i]->getLeafNodes();
+    for (int j = 0; j < leaves->getNumItems(); ++j) {
+      BaseStateVariableClass* leaf = leaves->getItem(j);
+      if (leaf->getShared() == shared) visit(leaf);
+    }
+    delete leaves;
+  }
+}
+
 // Prefix, "." and name, or the name alone when the prefix is empty.
 std::string FullName(const BaseStateVariableClass* sv)
 {
@@ -168,17 +183,10 @@ void TraceFileXML::printHeader(BaseModelClass* model, int parentId)
     }
     BaseStateVariableClass** svs = model->GetLocalStateVariables(out);
     if (svs != nullptr) {
-      const int count = model->getNumStateVariables();
-      for (int i = 0; i < count; ++i) {
-        List<BaseStateVariableClass>* leaves = svs[i]->getLeafNodes();
-        for (int j = 0; j < leaves->getNumItems(); ++j) {
-          BaseStateVariableClass* leaf = leaves->getItem(j);
-          if (leaf->getShared()) continue;
-          declared.push_back(leaf);
-          writeVar(id, FullName(leaf));
-        }
-        delete leaves;
-      }
+      ForEachLeaf(svs, model->getNumStateVariables(), false, [&](BaseStateVariableClass* leaf) {
+        declared.push_back(leaf);
+        writeVar(id, FullName(leaf));
+      });
     }
     *out << "</Process>" << "\n";
   } else {
@@ -186,19 +194,13 @@ void TraceFileXML::printHeader(BaseModelClass* model, int parentId)
     model->SetParentId(parentId);
     BaseStateVariableClass** shared = model->GetSharedStateVariables();
     if (shared != nullptr && model->NumSharedStateVariables > 0) {
-      for (int i = 0; i < model->NumSharedStateVariables; ++i) {
-        List<BaseStateVariableClass>* leaves = shared[i]->getLeafNodes();
-        for (int j = 0; j < leaves->getNumItems(); ++j) {
-          BaseStateVariableClass* leaf = leaves->getItem(j);
-          if (!leaf->getShared()) continue;
-          const std::string full = FullName(leaf);
-          if (addUsedStateName(full.c_str(), parentId, id)) {
-            declared.push_back(leaf);
-            writeVar(id, full);
-          }
+      ForEachLeaf(shared, model->NumSharedStateVariables, true, [&](BaseStateVariableClass* leaf) {
+        const std::string full = FullName(leaf);
+        if (addUsedStateName(full.c_str(), parentId, id)) {
+          declared.push_back(leaf);
+          writeVar(id, full);
         }
-        delete leaves;
-      }
+      });
     }
     *out << "</Process>" << "\n";
     const int children = model->GetNumberOfChildren();
@@ -282,34 +284,21 @@ void TraceFileXML::printState(BaseModelClass* model)
   if (model->GetModelType() == 1) {
     BaseStateVariableClass** svs = model->GetLocalStateVariables(out);
     if (svs != nullptr) {
-      const int count = model->getNumStateVariables();
-      for (int i = 0; i < count; ++i) {
-        List<BaseStateVariableClass>* leaves = svs[i]->getLeafNodes();
-        for (int j = 0; j < leaves->getNumItems(); ++j) {
-          BaseStateVariableClass* leaf = leaves->getItem(j);
-          if (leaf->getShared()) continue;
-          *out << "<V id=\"" << "p" << model->modelId << Escaped(FullName(leaf)) << "\" val=\"";
-          writeValue(leaf);
-          *out << "\" />" << "\n";
-        }
-        delete leaves;
-      }
+      ForEachLeaf(svs, model->getNumStateVariables(), false, [&](BaseStateVariableClass* leaf) {
+        *out << "<V id=\"" << "p" << model->modelId << Escaped(FullName(leaf)) << "\" val=\"";
+        writeValue(leaf);
+        *out << "\" />" << "\n";
+      });
     }
   } else {
     BaseStateVariableClass** shared = model->GetSharedStateVariables();
     if (shared != nullptr && model->NumSharedStateVariables > 0) {
-      for (int i = 0; i < model->NumSharedStateVariables; ++i) {
-        List<BaseStateVariableClass>* leaves = shared[i]->getLeafNodes();
-        for (int j = 0; j < leaves->getNumItems(); ++j) {
-          BaseStateVariableClass* leaf = leaves->getItem(j);
-          if (!leaf->getShared()) continue;
-          const std::string full = FullName(leaf);
-          *out << "<V id=\"" << "p" << getModelMap(full.c_str(), model->modelId) << Escaped(full) << "\" val=\"";
-          writeValue(leaf);
-          *out << "\" />" << "\n";
-        }
-        delete leaves;
-      }
+      ForEachLeaf(shared, model->NumSharedStateVariables, true, [&](BaseStateVariableClass* leaf) {
+        const std::string full = FullName(leaf);
+        *out << "<V id=\"" << "p" << getModelMap(full.c_str(), model->modelId) << Escaped(full) << "\" val=\"";
+        writeValue(leaf);
+        *out << "\" />" << "\n";
+      });
     }
     const int children = model->GetNumberOfChildren();
     for (int i = 0; i < children; ++i) {
