@@ -1,7 +1,6 @@
 #include "BaseClasses/BaseActionClass.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "BaseClasses/CopyText.h"
@@ -114,18 +113,14 @@ void BaseActionClass::AllocatePVImpulseDS(int n)
 // The pointers stay set: these run once, when the reward model goes away.
 void BaseActionClass::DeallocatePVRateDS()
 {
-  if (rateWorkerSets != nullptr)
-    delete[] rateWorkerSets;
+  delete[] rateWorkerSets;
 }
 
 void BaseActionClass::DeallocatePVImpulseDS()
 {
-  if (impulseSets != nullptr)
-    delete[] impulseSets;
-  if (impulseWorkerIndices != nullptr)
-    delete[] impulseWorkerIndices;
-  if (impulseWorkerCounts != nullptr)
-    delete[] impulseWorkerCounts;
+  delete[] impulseSets;
+  delete[] impulseWorkerIndices;
+  delete[] impulseWorkerCounts;
 }
 
 void BaseActionClass::ResetPhase()

@@ -24,15 +24,20 @@ BaseGroupClass::BaseGroupClass(const char* text, int group, Distribution d,
                                ExecutionPolicyType p, int a, int b, bool reactivation, int n)
   : BaseGroupClass(text, group, d, p, a, b, reactivation)
 {
-  members = new BaseActionClass*[n]();
-  table = new WeightEntry[n]();
-  memberCapacity = n;
+  allocateArrays(n);
 }
 
 BaseGroupClass::~BaseGroupClass()
 {
   delete[] members;
   delete[] table;
+}
+
+void BaseGroupClass::allocateArrays(int n)
+{
+  members = new BaseActionClass*[n]();
+  table = new WeightEntry[n]();
+  memberCapacity = n;
 }
 
 void BaseGroupClass::BaseGroupClassInitialize(const char* text, int group, Distribution d,
@@ -48,9 +53,7 @@ void BaseGroupClass::initialize(int n, const char* text)
     // Sized a second time: keep the members already held, never leak.
     enlargeArrays(n);
   } else {
-    members = new BaseActionClass*[n]();
-    table = new WeightEntry[n]();
-    memberCapacity = n;
+    allocateArrays(n);
   }
   defineName(text);
   selected = nullptr;
@@ -349,12 +352,7 @@ void BaseGroupClass::PrintInfo()
 void BaseGroupClass::printGroup()
 {
   std::cout << "** Members of Group " << name << std::endl;
-  for (int i = 0; i < memberCount; i++) {
-    std::cout << "[" << i << "] " << members[i]->name << std::endl;
-    BaseGroupClass* g = dynamic_cast<BaseGroupClass*>(members[i]);
-    if (g != nullptr && g->memberCount > 1)
-      g->printGroup((std::to_string(i) + ".").c_str(), 2);
-  }
+  printGroup("", 0);
 }
 
 void BaseGroupClass::printGroup(const char* prefix, int indent)

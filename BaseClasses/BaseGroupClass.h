@@ -71,6 +71,9 @@ public:
 protected:
   double calculateWeights(bool& anyEnabled);
 
+  // Fresh, empty member and weight arrays for n members.
+  void allocateArrays(int n);
+
   // The member the group forwards its timing questions to, or null when
   // forwarding would reach nothing or the group itself.
   BaseActionClass* forwardTarget() const;

@@ -1,7 +1,5 @@
 #include "BaseClasses/BaseModelClass.h"
 
-#include <cstring>
-
 #include "BaseClasses/CopyText.h"
 #include "BaseClasses/BaseActionClass.h"
 #include "BaseClasses/BaseStateVariableClass.h"

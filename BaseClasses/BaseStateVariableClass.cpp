@@ -1,7 +1,5 @@
 #include "BaseClasses/BaseStateVariableClass.h"
 
-#include <cstring>
-
 #include "BaseClasses/CopyText.h"
 #include "BaseClasses/BaseActionClass.h"
 
@@ -79,6 +77,15 @@ BaseActionClass* BaseStateVariableClass::getEnabledAction(int i) const
     return nullptr;
   }
   return enabledActions->getItem(i);
+}
+
+void BaseStateVariableClass::redirectActions(BaseStateVariableClass* oldSV,
+                                             BaseStateVariableClass* newSV)
+{
+  for (int i = 0; i < affectingActions->getNumItems(); i++)
+    affectingActions->getItem(i)->affectedSVs.replaceItem(oldSV, newSV);
+  for (int i = 0; i < enabledActions->getNumItems(); i++)
+    enabledActions->getItem(i)->enablingSVs.replaceItem(oldSV, newSV);
 }
 
 void BaseStateVariableClass::printAffectingActions()

@@ -78,6 +78,11 @@ public:
   virtual void appendEnabledAction(BaseActionClass* a);
   virtual void removeEnabledAction(BaseActionClass* a);
   virtual void replaceEnabledAction(BaseActionClass* oldAction, BaseActionClass* newAction);
+
+protected:
+  // Every action in this variable's two lists that names oldSV (as an
+  // affected or enabling state variable) names newSV instead.
+  void redirectActions(BaseStateVariableClass* oldSV, BaseStateVariableClass* newSV);
 };
 
 #endif

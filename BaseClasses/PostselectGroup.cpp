@@ -4,9 +4,7 @@ PostselectGroup::PostselectGroup() : BaseGroupClass() {}
 
 PostselectGroup::PostselectGroup(int n) : BaseGroupClass()
 {
-  members = new BaseActionClass*[n]();
-  table = new WeightEntry[n]();
-  memberCapacity = n;
+  allocateArrays(n);
   memberCount = n;
 }
 

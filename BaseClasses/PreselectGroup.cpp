@@ -4,9 +4,7 @@ PreselectGroup::PreselectGroup() : BaseGroupClass(), needSelection(true) {}
 
 PreselectGroup::PreselectGroup(int n) : BaseGroupClass(), needSelection(true)
 {
-  members = new BaseActionClass*[n]();
-  table = new WeightEntry[n]();
-  memberCapacity = n;
+  allocateArrays(n);
 }
 
 PreselectGroup::~PreselectGroup() = default;

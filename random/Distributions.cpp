@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -50,7 +49,7 @@ Distributions::Distributions() : generator(new LaggedFibonacci()) {}
 
 Distributions::~Distributions()
 {
-  if (generator != nullptr) delete generator;
+  delete generator;
 }
 
 double Distributions::Exponential(double rate)

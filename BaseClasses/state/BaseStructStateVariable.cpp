@@ -148,10 +148,7 @@ void BaseStructStateVariable::ShareWith(BaseStructStateVariable* otherStruct)
   }
   otherStruct->shared = true;
 
-  for (int i = 0; i < affectingActions->getNumItems(); i++)
-    affectingActions->getItem(i)->affectedSVs.replaceItem(otherStruct, this);
-  for (int i = 0; i < enabledActions->getNumItems(); i++)
-    enabledActions->getItem(i)->enablingSVs.replaceItem(otherStruct, this);
+  redirectActions(otherStruct, this);
 }
 
 void BaseStructStateVariable::appendAffectingAction(BaseActionClass* a)

@@ -117,13 +117,7 @@ public:
         join(R2, R1);
     }
 
-    BaseStateVariableClass* newRoot = root;
-    List<BaseActionClass>* affecting = otherSV->affectingActions;
-    for (int i = 0; i < affecting->getNumItems(); i++)
-      affecting->getItem(i)->affectedSVs.replaceItem(otherSV, newRoot);
-    List<BaseActionClass>* enabled = otherSV->enabledActions;
-    for (int i = 0; i < enabled->getNumItems(); i++)
-      enabled->getItem(i)->enablingSVs.replaceItem(otherSV, newRoot);
+    otherSV->redirectActions(otherSV, root);
   }
 
   // Only the root records the action, once, in the group's one list.

@@ -1,6 +1,7 @@
 #include "BaseClasses/BaseActionClass.h"
 #include "BaseClasses/BaseModelClass.h"
 #include "BaseClasses/state/SharableSV.h"
+#include "../TestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -168,18 +169,7 @@ TEST(SharableSVTest, JoinsOfMembersFollowTheLargerGroup)
 
 TEST(SharableSVTest, ArcsThroughTheModelReachTheRoot)
 {
-  struct M : BaseModelClass {
-    void listModels(const char*, List<BaseModelClass>*) override {}
-    void CurrentState(void*) override {}
-    void listActions(List<BaseActionClass>*) override {}
-    void listGroups(List<BaseGroupClass>*) override {}
-    void SetState(void*) override {}
-    int StateSize() override { return 0; }
-    int CompareState(void*, void*) override { return 0; }
-    void listActions(const char*, List<BaseActionClass>*) override {}
-    void listSVs(const char*, const char*, List<BaseStateVariableClass>*,
-                 List<BaseModelClass>*) override {}
-  } model;
+  TestModel model;
   SharableSV<char> sv;
   BaseActionClass a;
   model.AddAffectArc(&sv, &a);
