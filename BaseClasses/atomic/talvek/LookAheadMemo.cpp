@@ -45,8 +45,7 @@ constexpr std::size_t alignUp(std::size_t n)
 }  // namespace
 
 LookAheadMemo::LookAheadMemo()
-  : keyBytes(0), haveReference(false), encodedSize(0), encodedHash(0), blockUsed(0), mask(0),
-    count(0)
+  : keyBytes(0), haveReference(false), encodedSize(0), blockUsed(0), mask(0), count(0)
 {
 }
 
@@ -128,8 +127,7 @@ std::uint64_t LookAheadMemo::encode(int h, const unsigned char* state)
     i = end;
   }
   encodedSize = used;
-  encodedHash = finish(hashBytes(static_cast<std::uint64_t>(h) * kMultiplier, out, used));
-  return encodedHash;
+  return finish(hashBytes(static_cast<std::uint64_t>(h) * kMultiplier, out, used));
 }
 
 LookAheadMemo::EntryHeader* LookAheadMemo::entryAt(std::uint32_t address) const
@@ -198,15 +196,15 @@ void LookAheadMemo::insert(int h, const unsigned char* state, const Result& r)
 {
   // The search looks up deeper states between its find and its insert, so
   // the key is encoded again.
-  encode(h, state);
+  const std::uint64_t hash = encode(h, state);
   if ((count + 1) * 2 > table.size())
     grow();
-  EntryHeader header{r, encodedHash, h, static_cast<std::uint32_t>(encodedSize)};
+  EntryHeader header{r, hash, h, static_cast<std::uint32_t>(encodedSize)};
   const std::uint32_t slot = store(header) + 1;
-  std::size_t at = encodedHash & mask;
+  std::size_t at = hash & mask;
   while (table[at] != 0)
     at = (at + 1) & mask;
   table[at] = slot;
-  tableHash[at] = static_cast<std::uint32_t>(encodedHash >> 32);
+  tableHash[at] = static_cast<std::uint32_t>(hash >> 32);
   count++;
 }

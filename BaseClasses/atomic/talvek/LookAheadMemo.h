@@ -83,7 +83,6 @@ private:
   bool haveReference;
   std::vector<unsigned char> encoded;   // scratch for the key being looked up
   std::size_t encodedSize;
-  std::uint64_t encodedHash;
 
   // Entries packed into blocks; an entry never straddles two blocks.  An
   // entry is addressed by block * kBlockBytes + offset within the block.

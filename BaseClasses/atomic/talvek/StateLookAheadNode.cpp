@@ -161,14 +161,10 @@ StateLookAheadNode::StateLookAheadNode(StateLookAheadNode* rootNode, StateLookAh
     pathDetection(0), searchCost(0), searchDetection(0), searchPayoff(0), attractiveness(0),
     root(parentNode != nullptr ? rootNode : this), parent(parentNode), children(),
     nextSibling(nullptr), state(stateBytes), stepIndex(step), outcomeIndex(outcome),
-    probability(0), detection(0), cost(0), payoff(0), model(owner)
+    probability(p), detection(d), cost(c), payoff(v), model(owner)
 {
   if (parent != nullptr)
     parent->children.insert(this);
-  probability = p;
-  detection = d;
-  cost = c;
-  payoff = v;
   computePathValues();
 }
 

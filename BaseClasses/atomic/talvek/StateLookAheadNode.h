@@ -32,7 +32,6 @@ public:
     StateBytes& operator=(const StateBytes&) = delete;
 
     int size() const { return count; }
-    bool empty() const { return count == 0; }
     bool allocated() const { return bytes != nullptr; }
     // First byte of the copy; allocates it zero-filled on first use.
     unsigned char* data();

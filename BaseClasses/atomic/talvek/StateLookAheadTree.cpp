@@ -1,6 +1,5 @@
 #include "BaseClasses/atomic/talvek/StateLookAheadTree.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "BaseClasses/atomic/talvek/Step.h"
@@ -144,16 +143,7 @@ std::string to_string(StateLookAheadTree const& tree)
     text += "SLAT is empty";
     return text;
   }
-  text += "+";
-  if (const char* name = node->findName()) {
-    char value[512];
-    std::snprintf(value, sizeof value, "%f", node->attractiveness);
-    text += name;
-    text += ":";
-    text += value;
-    text += "\n";
-  }
-  for (StateLookAheadNode* child : node->children)
-    text += to_string(1, *child);
+  // Level 0 draws the current node as level 1 does, its children at level 1.
+  text += to_string(0, *node);
   return text;
 }

@@ -14,7 +14,6 @@
 #include "BaseClasses/BaseGroupClass.h"
 #include "BaseClasses/BaseStateVariableClass.h"
 #include "BaseClasses/ZilvexAssert.h"
-#include "BaseClasses/atomic/talvek/StepWeight.h"
 
 std::map<std::string, int, std::less<>> TALVEKModel::cache;
 
@@ -154,7 +153,9 @@ void TALVEKModel::setGoals(Goal** g, unsigned long long n)
 
 Step* TALVEKModel::getStep(int i)
 {
-  return firstStepOfRow(i);
+  if (i < 0 || static_cast<size_t>(i) >= attackSteps.size() || attackSteps[i].empty())
+    return nullptr;
+  return attackSteps[i][0];
 }
 
 Step* TALVEKModel::getOutcome(int i, int j)
@@ -165,13 +166,6 @@ Step* TALVEKModel::getOutcome(int i, int j)
   if (j < 1 || static_cast<size_t>(j) >= row.size())
     return nullptr;
   return row[j];
-}
-
-Step* TALVEKModel::firstStepOfRow(int row)
-{
-  if (row < 0 || static_cast<size_t>(row) >= attackSteps.size() || attackSteps[row].empty())
-    return nullptr;
-  return attackSteps[row][0];
 }
 
 // ---------------------------------------------------------------- state
@@ -580,7 +574,7 @@ void TALVEKModel::decideCached()
   const std::string_view keyBytes(reinterpret_cast<const char*>(key), static_cast<size_t>(size));
 
   auto hit = cache.find(keyBytes);
-  Step* chosen = hit != cache.end() ? firstStepOfRow(hit->second) : nullptr;
+  Step* chosen = hit != cache.end() ? getStep(hit->second) : nullptr;
   if (chosen == nullptr) {
     // A miss, or another model's entry naming a row this model lacks.
     chosen = searchFromCurrentState();
@@ -596,9 +590,9 @@ void TALVEKModel::decideCached()
   *beginDecision->secondValue = 1;
 }
 
+// Runs under the caller's ValueCellScope.
 Step* TALVEKModel::searchFromCurrentState()
 {
-  ValueCellScope cells(*this);
   prepareMemo();
   searchTree.reset(this);
   // The first level is the continuation search at depth 0: an idle step
@@ -641,11 +635,6 @@ void TALVEKModel::prepareMemo()
     memoSteps.insert(memoSteps.end(), row.begin(), row.end());
     memoSteps.push_back(nullptr);
   }
-}
-
-std::size_t TALVEKModel::lookAheadMemoEntries() const
-{
-  return memo.size();
 }
 
 // The cached decision's search.  A continuation search depends only on the
@@ -811,7 +800,7 @@ void TALVEKModel::explore(int h, Step** bestStep, double* bestPayoff, double* be
 
 bool TALVEKModel::isIdleRow(int row)
 {
-  Step* s = firstStepOfRow(row);
+  Step* s = getStep(row);
   return s != nullptr && isDoNothing(s);
 }
 
@@ -1010,7 +999,7 @@ void TALVEKModel::traverseStateTree(StateLookAheadNode* node, int h, int* idleDe
     const double a = (payoff - cost) - static_cast<double>(detectionWeight) * detection;
     if (a > best || (std::fabs(a - best) <= kTieTolerance && *idleDepth > idle)) {
       *idleDepth = idle;
-      node->bestStep = firstStepOfRow(k);
+      node->bestStep = getStep(k);
       node->expectedCost = cost;
       node->expectedDetection = detection;
       node->expectedPayoff = payoff;
@@ -1104,7 +1093,7 @@ void TALVEKModel::useBoundsToDecide(int h)
     if (bound >= bestLower)
       candidates.insert(k);
   if (candidates.empty()) {
-    decisionTree.bestNextStep(firstStepOfRow(bestKey));
+    decisionTree.bestNextStep(getStep(bestKey));
     return;
   }
   candidates.insert(bestKey);
@@ -1133,5 +1122,5 @@ void TALVEKModel::useBoundsToDecide(int h)
       bestIdle = idle;
     }
   }
-  decisionTree.bestNextStep(firstStepOfRow(bestKey));
+  decisionTree.bestNextStep(getStep(bestKey));
 }

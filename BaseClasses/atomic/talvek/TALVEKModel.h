@@ -157,9 +157,6 @@ public:
   void exploreStateSpace(int h, Step** bestStep, double* payoff, double* cost, double* detection,
                          StateLookAheadNode* node, int depth, int* idleDepth);
 
-  // Number of (state, remaining horizon) results the cached decision keeps.
-  std::size_t lookAheadMemoEntries() const;
-
   // Sum of the payoffs of the goals reached in the current state.
   double calculatePayoff();
 
@@ -234,7 +231,6 @@ private:
   void initMembers();
   void prepareScratch(int bytes, int levels);
   unsigned char* scratchLevel(int level);
-  Step* firstStepOfRow(int row);
   Step* searchFromCurrentState();
   void decideCached();
   void decideBounded(int mode);
