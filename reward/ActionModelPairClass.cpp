@@ -1,6 +1,6 @@
 #include "reward/ActionModelPairClass.h"
 
-#include "reward/RewardText.h"
+#include "BaseClasses/CopyText.h"
 
 ActionModelPairClass::ActionModelPairClass() : modelName(nullptr), actionName(nullptr) {}
 
@@ -13,8 +13,8 @@ ActionModelPairClass::~ActionModelPairClass()
 void ActionModelPairClass::SetPair(const char* newActionName, const char* newModelName)
 {
   // Copy first: the new texts may be the old ones.
-  char* a = rewardCopyText(newActionName);
-  char* m = rewardCopyText(newModelName);
+  char* a = copyText(newActionName);
+  char* m = copyText(newModelName);
   delete[] actionName;
   delete[] modelName;
   actionName = a;

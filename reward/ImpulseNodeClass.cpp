@@ -1,6 +1,6 @@
 #include "reward/ImpulseNodeClass.h"
 
-#include "reward/RewardText.h"
+#include "BaseClasses/CopyText.h"
 
 ImpulseNodeClass::ImpulseNodeClass()
   : modelSlots(nullptr), model(nullptr), name(nullptr), workerIndex(-1), impulseIndex(-1),
@@ -15,7 +15,7 @@ ImpulseNodeClass::~ImpulseNodeClass()
 
 void ImpulseNodeClass::DefineName(const char* text, int impulse, int worker)
 {
-  char* copy = rewardCopyText(text);
+  char* copy = copyText(text);
   delete[] name;
   name = copy;
   impulseIndex = impulse;

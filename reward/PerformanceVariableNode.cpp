@@ -7,8 +7,8 @@
 #include "BaseClasses/BaseActionClass.h"
 #include "BaseClasses/BaseGroupClass.h"
 #include "BaseClasses/BaseModelClass.h"
+#include "BaseClasses/CopyText.h"
 #include "BaseClasses/List.h"
-#include "reward/RewardText.h"
 
 int PerformanceVariableNode::the_id = 0;
 
@@ -116,7 +116,7 @@ void PerformanceVariableNode::Initialize(const char* text, RewardType type, int 
   stop = stopTimes[timeIndex];
   intervalLength = stop - start;
   delete[] name;
-  name = rewardCopyText(text);
+  name = copyText(text);
 
   if (maxVarDependencies != 0) {
     varDependencies = new VarModelPairClass[maxVarDependencies];
@@ -173,7 +173,7 @@ void PerformanceVariableNode::AddModelDependency(const char* modelName)
     growPlainArray<char*>(modelDependencies, numModelDependencies, capacity, nullptr);
     modelDependencyCapacity = capacity;
   }
-  modelDependencies[numModelDependencies++] = rewardCopyText(modelName);
+  modelDependencies[numModelDependencies++] = copyText(modelName);
 }
 
 void PerformanceVariableNode::GrowImpulses(int needed)
@@ -210,7 +210,7 @@ void PerformanceVariableNode::AppendImpulseModelName(int k, const char* modelNam
     growPlainArray<char*>(impulseModelDependencies[k], used, capacity, nullptr);
     impulseDependencyCapacity[k] = capacity;
   }
-  impulseModelDependencies[k][used] = rewardCopyText(modelName);
+  impulseModelDependencies[k][used] = copyText(modelName);
   impulseDependencyCounts[k] = used + 1;
 }
 

@@ -2,8 +2,8 @@
 
 #include <iostream>
 
+#include "BaseClasses/CopyText.h"
 #include "reward/PerformanceVariableNode.h"
-#include "reward/RewardText.h"
 
 PerformanceVariableWorker::PerformanceVariableWorker()
   : modelSlots(nullptr), node(nullptr), numModelSlots(0), name(nullptr), index(-1),
@@ -33,7 +33,7 @@ double PerformanceVariableWorker::getTotalReward()
 void PerformanceVariableWorker::DefineName(const char* text, int i)
 {
   // A renamed worker drops its previous copy, which nobody else holds.
-  char* copy = rewardCopyText(text);
+  char* copy = copyText(text);
   delete[] name;
   name = copy;
   index = i;

@@ -1,6 +1,6 @@
 #include "reward/VarModelPairClass.h"
 
-#include "reward/RewardText.h"
+#include "BaseClasses/CopyText.h"
 
 VarModelPairClass::VarModelPairClass() : modelName(nullptr), varName(nullptr) {}
 
@@ -13,8 +13,8 @@ VarModelPairClass::~VarModelPairClass()
 void VarModelPairClass::SetPair(const char* newVarName, const char* newModelName)
 {
   // A second call replaces the pair instead of leaking the first copies.
-  char* v = rewardCopyText(newVarName);
-  char* m = rewardCopyText(newModelName);
+  char* v = copyText(newVarName);
+  char* m = copyText(newModelName);
   delete[] varName;
   delete[] modelName;
   varName = v;

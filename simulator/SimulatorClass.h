@@ -179,6 +179,12 @@ private:
   void JoinReactivationList(BaseActionClass* group);
   void DropReactivationMembership(BaseActionClass* group);
   void RewriteAndCloseBinFile();
+  // The scratch event and the placeholder action of one simulation loop,
+  // made at its start and released at its end.
+  void BeginLoop();
+  void EndLoop();
+  // A new processor-time count and empty result packets.
+  void StartReportCounting();
   // Steady state (-t 0) over no steady-state reward variable, or over a
   // window that does not move forward: a final report without observations,
   // then an exception with the reason.

@@ -113,12 +113,8 @@ void SimulatorClass::RemoveAffectedActions()
       remove = group->ReactivationFunction();
     }
     if (remove) {
-      group->Reactivation = false;
       eventList->Remove(handle->eventSlot);
-      if (!handle->notInReactivationList) {
-        reactivationList.erase(handle->reactivationPos);
-        handle->notInReactivationList = true;
-      }
+      DropReactivationMembership(group);
     }
   }
 }

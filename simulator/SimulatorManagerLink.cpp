@@ -44,6 +44,20 @@ bool FailsOnEveryPort(int code)
          code == EAFNOSUPPORT;
 }
 
+// Replaces the listening socket by a new one; false, with the reason on
+// the error stream, when none can be created.
+bool RenewListenSocket(ZilvexSocket*& socket)
+{
+  delete socket;
+  socket = new ZilvexSocket(true);
+  if (socket->sock == ZilvexSocket::InvalidHandle) {
+    std::cerr << "!! Cannot create the socket to wait for the simulation manager.  errno="
+              << ZilvexSocket::LastError() << std::endl;
+    return false;
+  }
+  return true;
+}
+
 // Splits "name;limit;;" at ';', skipping empty pieces: the first piece is the
 // file name, the second the batch limit (strtol, clamped to the int range;
 // missing or not a number: 0).
@@ -172,11 +186,7 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
 
 ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
 {
-  delete listenSocket;
-  listenSocket = new ZilvexSocket(true);
-  if (listenSocket->sock == ZilvexSocket::InvalidHandle) {
-    std::cerr << "!! Cannot create the socket to wait for the simulation manager.  errno="
-              << ZilvexSocket::LastError() << std::endl;
+  if (!RenewListenSocket(listenSocket)) {
     return nullptr;
   }
 
@@ -196,11 +206,7 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
       // With SO_REUSEADDR two sockets may bind one port while neither
       // listens; the other one listened first.  A bound socket cannot be
       // bound again: the next port gets a new one.
-      delete listenSocket;
-      listenSocket = new ZilvexSocket(true);
-      if (listenSocket->sock == ZilvexSocket::InvalidHandle) {
-        std::cerr << "!! Cannot create the socket to wait for the simulation manager.  errno="
-                  << ZilvexSocket::LastError() << std::endl;
+      if (!RenewListenSocket(listenSocket)) {
         return nullptr;
       }
     } else if (FailsOnEveryPort(ZilvexSocket::LastError())) {

@@ -15,6 +15,17 @@ DataPacket* SimulatorClass::CreateDataPacket(int count)
   return packet;
 }
 
+void SimulatorClass::StartReportCounting()
+{
+  delete cpuTimer;
+  cpuTimer = new CpuTimer();
+  cpuTimer->startTicks = ProcessorClock::Milliseconds();
+  delete sumPacket;
+  sumPacket = CreateDataPacket(numPVs);
+  delete squaresPacket;
+  squaresPacket = CreateDataPacket(numPVs);
+}
+
 bool SimulatorClass::CheckReportSize(double cpu)
 {
   if (simMgrSocket != nullptr) {

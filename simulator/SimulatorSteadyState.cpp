@@ -84,13 +84,7 @@ void SimulatorClass::RefuseUnusableSteadyState()
     return;
   }
   // No batch: a final report without observations.
-  delete cpuTimer;
-  cpuTimer = new CpuTimer();
-  cpuTimer->startTicks = ProcessorClock::Milliseconds();
-  delete sumPacket;
-  sumPacket = CreateDataPacket(numPVs);
-  delete squaresPacket;
-  squaresPacket = CreateDataPacket(numPVs);
+  StartReportCounting();
   std::vector<int> none(static_cast<size_t>(numPVs > 0 ? numPVs : 1), 0);
   EndRefusedRun(*this, none.data(), none.data(), refusal);
 }
@@ -111,10 +105,7 @@ void SimulatorClass::SteadyStateSimulation()
     }
   } heapRelease{this};
 
-  delete scratchEvent;
-  scratchEvent = new Event();
-  delete placeholderAction;
-  placeholderAction = new BaseActionClass();
+  BeginLoop();
 
   const size_t countsSize = static_cast<size_t>(numPVs > 0 ? numPVs : 1);
   std::vector<int> sumCounts(countsSize, 0);
@@ -151,14 +142,7 @@ void SimulatorClass::SteadyStateSimulation()
 
   traceContainer->newBatch();
 
-  delete sumPacket;
-  sumPacket = CreateDataPacket(numPVs);
-  delete squaresPacket;
-  squaresPacket = CreateDataPacket(numPVs);
-
-  delete cpuTimer;
-  cpuTimer = new CpuTimer();
-  cpuTimer->startTicks = ProcessorClock::Milliseconds();
+  StartReportCounting();
 
   nextEventSlot = eventList->Earliest();
   if (nextEventSlot == nullptr) {
@@ -193,11 +177,7 @@ void SimulatorClass::SteadyStateSimulation()
   }
   WriteHeldReports();
 
-  delete scratchEvent;
-  scratchEvent = nullptr;
-  delete placeholderAction;
-  placeholderAction = nullptr;
-  lastFired = nullptr;
+  EndLoop();
 }
 
 void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int* sumCounts, int* squareCounts)

@@ -17,10 +17,7 @@
 
 void SimulatorClass::TerminatingSimulation()
 {
-  delete scratchEvent;
-  scratchEvent = new Event();
-  delete placeholderAction;
-  placeholderAction = new BaseActionClass();
+  BeginLoop();
 
   const int stateSize = pvModel->StateSize();
   std::vector<char> initialState(static_cast<size_t>(stateSize > 0 ? stateSize : 1));
@@ -38,14 +35,7 @@ void SimulatorClass::TerminatingSimulation()
 
   GenerateInitialEnabledList();
 
-  delete cpuTimer;
-  cpuTimer = new CpuTimer();
-  cpuTimer->startTicks = ProcessorClock::Milliseconds();
-
-  delete sumPacket;
-  sumPacket = CreateDataPacket(numPVs);
-  delete squaresPacket;
-  squaresPacket = CreateDataPacket(numPVs);
+  StartReportCounting();
 
   traceContainer->newBatch();
   int obs = 0;
@@ -113,6 +103,19 @@ void SimulatorClass::TerminatingSimulation()
 
   WriteHeldReports();
 
+  EndLoop();
+}
+
+void SimulatorClass::BeginLoop()
+{
+  delete scratchEvent;
+  scratchEvent = new Event();
+  delete placeholderAction;
+  placeholderAction = new BaseActionClass();
+}
+
+void SimulatorClass::EndLoop()
+{
   delete scratchEvent;
   scratchEvent = nullptr;
   delete placeholderAction;

@@ -30,6 +30,12 @@ ZilvexSocket::~ZilvexSocket()
   ShutdownAndClose();
 }
 
+void ZilvexSocket::Fail(const char* text, int code)
+{
+  errorString = text;
+  std::cerr << text << code << "\n";
+}
+
 void ZilvexSocket::ShutdownAndClose()
 {
   if (sock == InvalidHandle) {
@@ -37,8 +43,7 @@ void ZilvexSocket::ShutdownAndClose()
   }
   if (::shutdown(sock, SHUT_RDWR) != 0 && errno != ENOTCONN) {
     int code = errno;
-    errorString = "error in shutdown.  errno=";
-    std::cerr << errorString << code << "\n";
+    Fail("error in shutdown.  errno=", code);
   }
   ::close(sock);
 }
@@ -98,8 +103,7 @@ bool ZilvexSocket::Listen(int backlog)
     // caller answers by trying another, as for a failed bind.
     return false;
   }
-  errorString = "error in listen";
-  std::cerr << errorString << code << "\n";
+  Fail("error in listen", code);
   errno = code;  // still readable through LastError after the report
   return false;
 }
@@ -118,8 +122,7 @@ bool ZilvexSocket::Select(int milliseconds)
   if (sock == InvalidHandle) {
     // poll would skip a negative descriptor silently; a socket that does
     // not exist is a failed select.
-    errorString = "error in select";
-    std::cerr << errorString << EBADF << "\n";
+    Fail("error in select", EBADF);
     return false;
   }
   pollfd entry{};
@@ -131,14 +134,12 @@ bool ZilvexSocket::Select(int milliseconds)
   } while (result < 0 && errno == EINTR);
   if (result < 0) {
     int code = errno;
-    errorString = "error in select";
-    std::cerr << errorString << code << "\n";
+    Fail("error in select", code);
     return false;
   }
   if (result > 0 && (entry.revents & POLLNVAL) != 0) {
     // Polling something that is not an open socket is a failed select.
-    errorString = "error in select";
-    std::cerr << errorString << EBADF << "\n";
+    Fail("error in select", EBADF);
     return false;
   }
   // A closed or reset connection counts as readable: the next receive
@@ -259,8 +260,7 @@ bool ZilvexSocket::Connect(const char* host, int port)
     return true;
   }
   int code = errno;
-  errorString = "error in connect: errno=";
-  std::cerr << errorString << code << "\n";
+  Fail("error in connect: errno=", code);
   return false;
 }
 

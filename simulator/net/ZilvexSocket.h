@@ -48,6 +48,9 @@ public:
 
 private:
   void ShutdownAndClose();
+  // Keeps the text of a failed operation and reports it with the code on
+  // the error stream.
+  void Fail(const char* text, int code);
 };
 
 #endif

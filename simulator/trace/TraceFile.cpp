@@ -10,11 +10,9 @@
 int TraceLevel = 0;
 std::ostream* trout = &std::cout;
 
-namespace {
-
 // Formats into a buffer sized by a first measuring pass, so that no text
 // is cut and nothing is overrun.
-std::string FormatV(const char* format, va_list args)
+std::string FormatTraceText(const char* format, va_list args)
 {
   va_list measure;
   va_copy(measure, args);
@@ -29,8 +27,6 @@ std::string FormatV(const char* format, va_list args)
   return text;
 }
 
-}  // namespace
-
 int Traceprintf(int level, const char* format, ...)
 {
   if (level > TraceLevel) {
@@ -40,7 +36,7 @@ int Traceprintf(int level, const char* format, ...)
   // format is used as it stands.
   va_list args;
   va_start(args, format);
-  std::string text = FormatV(format, args);
+  std::string text = FormatTraceText(format, args);
   va_end(args);
   *trout << text;
   trout->flush();

@@ -1,8 +1,10 @@
 #ifndef ZILVEX_TRACEFILE_H
 #define ZILVEX_TRACEFILE_H
 
+#include <cstdarg>
 #include <fstream>
 #include <ostream>
+#include <string>
 
 class BaseActionClass;
 class BaseModelClass;
@@ -19,6 +21,10 @@ extern std::ostream* trout;
 // a level-0 text also reaches the standard output when trout is elsewhere.
 // Returns 0.
 int Traceprintf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The formatted text, whole (a first pass measures it); empty when the
+// format yields nothing or fails.
+std::string FormatTraceText(const char* format, va_list args);
 
 // Base of every trace sink.  Every hook does nothing here; the sinks
 // override the ones they report.

@@ -1,7 +1,6 @@
 #include "simulator/trace/TraceFileContainer.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "reward/PVModel.h"
@@ -85,19 +84,12 @@ int TraceFileContainer::printf(int level, const char* format, ...)
 {
   va_list args;
   va_start(args, format);
-  va_list measure;
-  va_copy(measure, args);
-  int length = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  std::string text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
-  if (length > 0) {
-    std::vsnprintf(text.data(), text.size(), format, args);
-  }
+  std::string text = FormatTraceText(format, args);
   va_end(args);
   for (TraceFile* sink : traceFiles) {
     sink->printStr(level, text.data());
   }
-  return length > 0 ? length : 0;
+  return static_cast<int>(text.size());
 }
 
 void TraceFileContainer::printStr(int level, char* text)
