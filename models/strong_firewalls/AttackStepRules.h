@@ -107,6 +107,9 @@ inline double fv(const V& v, const AttackStepRuleBinding& r, RuleRole role)
   return static_cast<double>(v.f(r.at(role)));
 }
 
+// The probability of the outcome asked for, given that of the failure.
+inline double ofOutcome(bool failure, double pFailure) { return failure ? pFailure : 1.0 - pFailure; }
+
 template <class V>
 inline bool anyListAccess(const V& v, const AttackStepRuleBinding& r)
 {
@@ -209,11 +212,10 @@ double stepOutcomeProbability(const AttackStepRuleBinding& r, OutcomeKind outcom
     case RuleFamily::Credentials: {
       const double S = fv(v, r, R::Strength);
       const double B = sv(v, r, R::Basic);
-      return failure ? (S * 0.1) * (0.5 / B) : 1.0 - ((S * 0.1) * (0.5 / B));
+      return attack_rules::ofOutcome(failure, (S * 0.1) * (0.5 / B));
     }
     case RuleFamily::LogicalAccess: {
-      const double CM = fv(v, r, R::Monitoring);
-      return failure ? CM * 0.1 : 1.0 - (CM * 0.1);
+      return attack_rules::ofOutcome(failure, fv(v, r, R::Monitoring) * 0.1);
     }
     case RuleFamily::RemoteUIDevice: {
       if (sv(v, r, R::HardwareExpertise) >= 0.25) return failure ? 0.0 : 1.0;
@@ -233,16 +235,14 @@ double stepOutcomeProbability(const AttackStepRuleBinding& r, OutcomeKind outcom
       return failure ? Q * RC : 1.0 - (RC * Q);
     }
     case RuleFamily::FirewallOpening: {
-      const double FC = fv(v, r, R::ConfigControl);
-      return failure ? FC * 0.1 : 1.0 - (FC * 0.1);
+      return attack_rules::ofOutcome(failure, fv(v, r, R::ConfigControl) * 0.1);
     }
     case RuleFamily::FirewallCircumvention: {
       const double RS = fv(v, r, R::ResponseStrength);
       const double FC = fv(v, r, R::ConfigControl);
       const double NP = sv(v, r, R::Penetration);
       const double exact = (((RS * 0.1) + (FC * 0.1)) - ((0.1 * (FC * 0.1)) * RS)) * (0.5 / NP);
-      const double pF = static_cast<double>(static_cast<float>(exact));
-      return failure ? pF : 1.0 - pF;
+      return attack_rules::ofOutcome(failure, static_cast<double>(static_cast<float>(exact)));
     }
     case RuleFamily::LocalUIDevice:
     case RuleFamily::LocalUIOS:

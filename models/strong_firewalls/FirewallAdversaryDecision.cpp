@@ -23,14 +23,6 @@ double FirewallAdversaryDecision::Weight()
   return static_cast<double>(*slots_[WeightSlot].variable.s->secondValue);
 }
 
-bool FirewallAdversaryDecision::ReactivationPredicate() { return false; }
-
-bool FirewallAdversaryDecision::ReactivationFunction() { return false; }
-
-double FirewallAdversaryDecision::SampleDistribution() { return 0.0; }
-
-double* FirewallAdversaryDecision::ReturnDistributionParameters() { return nullptr; }
-
 BaseActionClass* FirewallAdversaryDecision::Fire()
 {
   // 16-bit arithmetic that wraps, as the values are stored.

@@ -21,10 +21,8 @@ public:
 
   bool Enabled() override;
   double Weight() override;
-  bool ReactivationPredicate() override;
-  bool ReactivationFunction() override;
-  double SampleDistribution() override;
-  double* ReturnDistributionParameters() override;
+  // Reactivation and the time law keep the action defaults: none, and an
+  // instantaneous firing.
   BaseActionClass* Fire() override;
   int Rank() override;
 

@@ -27,7 +27,7 @@ FirewallOutcomeStep::FirewallOutcomeStep(const FirewallModelLayout& layout, int 
 
 FirewallOutcomeStep::~FirewallOutcomeStep()
 {
-  if (distributionParameters != nullptr) delete[] distributionParameters;
+  delete[] distributionParameters;
 }
 
 bool FirewallOutcomeStep::Enabled()
@@ -39,21 +39,18 @@ bool FirewallOutcomeStep::Enabled()
 
 double FirewallOutcomeStep::Weight() { return stepOutcomeProbability(step_->rules, kind_, view()); }
 
-bool FirewallOutcomeStep::ReactivationPredicate() { return false; }
-
-bool FirewallOutcomeStep::ReactivationFunction() { return false; }
-
 double FirewallOutcomeStep::SampleDistribution()
 {
+  // A normal law's variance equals its mean.
   const double p0 = timeDistributionParameter0();
-  if (normal_) return TheDistribution->Normal(p0, timeDistributionParameter1());
+  if (normal_) return TheDistribution->Normal(p0, p0);
   return TheDistribution->Deterministic(p0);
 }
 
 double* FirewallOutcomeStep::ReturnDistributionParameters()
 {
   distributionParameters[0] = timeDistributionParameter0();
-  if (normal_) distributionParameters[1] = timeDistributionParameter1();
+  if (normal_) distributionParameters[1] = distributionParameters[0];
   return distributionParameters;
 }
 

@@ -25,8 +25,6 @@ public:
 
   bool Enabled() override;
   double Weight() override;
-  bool ReactivationPredicate() override;
-  bool ReactivationFunction() override;
   double SampleDistribution() override;
   double* ReturnDistributionParameters() override;
   int Rank() override;
@@ -39,9 +37,11 @@ public:
   double getOutcomeProbability() override;
   double getDetection() override;
 
-  // The time law's parameters in the current state; the variance of a
-  // normal law equals its mean in this model.
+  // The time law's parameter in the current state: the delay, or the mean
+  // of a normal law, whose variance equals its mean in this model.
   double timeDistributionParameter0();
+  // The variance of a normal law (the same value); nothing in the programs
+  // calls it.
   double timeDistributionParameter1();
 
   int slotCount() const { return slotCount_; }

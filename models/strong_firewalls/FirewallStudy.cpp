@@ -7,12 +7,9 @@
 FirewallStudy::FirewallStudy(const char* className) : BaseStudyClass(), className_(className)
 {
   experimentNames.push_back("Experiment 1");
-  numGVs = 0;
   numExps = 1;
   gvNames = new char*[0];
   gvTypes = new char*[0];
-  currentExperiment = 0;
-  pvModel = nullptr;
 }
 
 FirewallStudy::~FirewallStudy() { dropRewardModel(); }
@@ -22,8 +19,6 @@ void FirewallStudy::dropRewardModel()
   delete pvModel;
   pvModel = nullptr;
 }
-
-void FirewallStudy::SetGVs(int experiment) { BaseStudyClass::SetGVs(experiment); }
 
 void FirewallStudy::PrintGlobalValues(int) { std::cout << "There are no global variables." << std::endl; }
 

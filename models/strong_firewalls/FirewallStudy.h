@@ -16,7 +16,6 @@ public:
   explicit FirewallStudy(const char* className);
   ~FirewallStudy() override;
 
-  void SetGVs(int experiment) override;
   void PrintGlobalValues(int experiment) override;
   void* GetGVValue(char* name) override;
   void OverrideGVValue(char* name, void* value) override;

@@ -144,20 +144,11 @@ FirewallTALVEKModel::FirewallTALVEKModel(const FirewallModelLayout& layout)
 
 FirewallTALVEKModel::~FirewallTALVEKModel() = default;
 
-FirewallVariableRef FirewallTALVEKModel::referenceFor(int position) const
-{
-  if (position != FirewallModelLayout::kMakeDecision) return variables_[position];
-  FirewallVariableRef ref;
-  ref.type = SVValueType::Short;
-  ref.s = beginDecision;
-  return ref;
-}
-
 void FirewallTALVEKModel::assignSVsToAttackSteps()
 {
   for (const LayoutDecision& d : layout_.decisions) {
     FirewallAdversaryDecision& decision = decisions_[d.step];
-    for (int k = 0; k < 3; ++k) decision.slot(k).variable = referenceFor(d.slots[k]);
+    for (int k = 0; k < 3; ++k) decision.slot(k).variable = variables_[d.slots[k]];
   }
   for (int k = 0; k < FirewallModelLayout::kOutcomes; ++k) {
     const LayoutOutcome& out = layout_.outcomes[k];
@@ -165,11 +156,9 @@ void FirewallTALVEKModel::assignSVsToAttackSteps()
     FirewallOutcomeStep& outcome = outcomes_[k];
     outcome.weightSV = static_cast<StepWeight*>(variables_[step.weight].s);
     outcome.chosenSV = static_cast<StepChosen*>(variables_[step.chosen].s);
-    for (int j = 0; j < static_cast<int>(out.slots.size()); ++j) outcome.slot(j).variable = referenceFor(out.slots[j]);
+    for (int j = 0; j < static_cast<int>(out.slots.size()); ++j) outcome.slot(j).variable = variables_[out.slots[j]];
   }
 }
-
-void FirewallTALVEKModel::customInitialization() {}
 
 double FirewallTALVEKModel::convertCostToUtility(double cost) { return FirewallUtility::costToUtility(cost); }
 

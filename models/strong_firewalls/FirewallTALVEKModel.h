@@ -34,8 +34,6 @@ public:
   // Fills the variable pointer of every slot of every action, and each
   // outcome's weight and chosen pointers, from the model's variables.
   void assignSVsToAttackSteps();
-  // A hook the generated models carry; it does nothing.
-  void customInitialization();
 
   double convertCostToUtility(double cost) override;
   double convertPayoffToUtility(double payoff) override;
@@ -52,7 +50,6 @@ public:
 
 private:
   PostselectGroup& stepGroup(int step);
-  FirewallVariableRef referenceFor(int position) const;
 
   FirewallVariableRef variables_[FirewallModelLayout::kVariables];
   const FirewallModelLayout& layout_;

@@ -26,6 +26,6 @@ BaseStudyClass* GenerateStudy()
 
 void DestructStudy()
 {
-  if (GlobalStudyPtr != nullptr) delete GlobalStudyPtr;
+  delete GlobalStudyPtr;
   GlobalStudyPtr = nullptr;
 }

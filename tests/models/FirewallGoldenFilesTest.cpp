@@ -10,28 +10,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TestText.h"
+
 namespace {
-
-std::string readFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string scratchDirectory()
-{
-  std::string pattern = ::testing::TempDir() + "firewall_goldenXXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const char* made = mkdtemp(buffer.data());
-  return made ? std::string(made) : std::string();
-}
 
 struct ProgramResult {
   std::string name;   // the golden file's name
@@ -50,7 +36,7 @@ ProgramResult runProgram(const std::string& program, const std::string& dir, con
   run.name = name;
   const int status = std::system(command.c_str());
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.output = readFile(dir + "/" + name);
+  run.output = ReadFile(dir + "/" + name);
   return run;
 }
 
@@ -58,7 +44,7 @@ ProgramResult runProgram(const std::string& program, const std::string& dir, con
 
 TEST(FirewallGoldenFiles, BothProgramsReproduceTheirResultFiles)
 {
-  const std::string dir = scratchDirectory();
+  const std::string dir = MakeTempDir("firewall_golden");
   ASSERT_FALSE(dir.empty());
   std::vector<std::future<ProgramResult>> runs;
   for (const char* seed : {"1", "31415", "12345"}) {
@@ -71,7 +57,7 @@ TEST(FirewallGoldenFiles, BothProgramsReproduceTheirResultFiles)
     const ProgramResult run = f.get();
     SCOPED_TRACE(run.name);
     EXPECT_EQ(run.exitCode, 0);
-    const std::string golden = readFile(std::string(GOLDEN_DIR) + "/" + run.name);
+    const std::string golden = ReadFile(std::string(GOLDEN_DIR) + "/" + run.name);
     ASSERT_FALSE(golden.empty());
     // Not EXPECT_EQ on the whole text: a mismatch would print 160 kB.
     EXPECT_EQ(run.output.size(), golden.size());

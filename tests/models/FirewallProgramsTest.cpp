@@ -14,22 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ProgramRun.h"
+
 namespace {
 
 struct ProgramRun {
   int exitCode = -1;
   std::vector<std::string> lines;
 };
-
-// A fresh directory for one test's files.
-std::string scratchDirectory()
-{
-  std::string pattern = ::testing::TempDir() + "firewall_programsXXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const char* made = mkdtemp(buffer.data());
-  return made ? std::string(made) : std::string();
-}
 
 ProgramRun runProgram(const std::string& program, const std::string& dir, const std::string& file, const std::string& extra)
 {
@@ -83,7 +75,7 @@ void checkResultFile(const ProgramRun& run, const std::string& seed)
 
 TEST(FirewallPrograms, StrongRunIsCompleteAndReproducible)
 {
-  const std::string dir = scratchDirectory();
+  const std::string dir = MakeTempDir("firewall_programs");
   ASSERT_FALSE(dir.empty());
   auto first = std::async(std::launch::async, runProgram, STRONG_PROGRAM, dir, "a.txt", "");
   auto second = std::async(std::launch::async, runProgram, STRONG_PROGRAM, dir, "b.txt", "");
@@ -98,7 +90,7 @@ TEST(FirewallPrograms, StrongRunIsCompleteAndReproducible)
 
 TEST(FirewallPrograms, WeakRunIsComplete)
 {
-  const std::string dir = scratchDirectory();
+  const std::string dir = MakeTempDir("firewall_programs");
   ASSERT_FALSE(dir.empty());
   const ProgramRun run = runProgram(WEAK_PROGRAM, dir, "w.txt", "");
   checkResultFile(run, "31415");

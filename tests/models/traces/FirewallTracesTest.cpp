@@ -12,16 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/support/ProgramRun.h"
 
-std::string scratchDirectory()
-{
-  std::string pattern = ::testing::TempDir() + "firewall_tracesXXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const char* made = mkdtemp(buffer.data());
-  return made ? std::string(made) : std::string();
-}
+namespace {
 
 int run(const std::string& command)
 {
@@ -43,7 +36,7 @@ bool startsWith(const std::string& s, const std::string& prefix) { return s.rfin
 
 TEST(FirewallTraces, TextTraceShowsTheDecisionThenTheChosenStepsOutcome)
 {
-  const std::string dir = scratchDirectory();
+  const std::string dir = MakeTempDir("firewall_traces");
   ASSERT_FALSE(dir.empty());
   ASSERT_EQ(run("cd '" + dir + "' && '" STRONG_PROGRAM "' -N 2 -m -l 2 -f t > out.log 2> err.log"), 0);
 
@@ -83,7 +76,7 @@ TEST(FirewallTraces, TextTraceShowsTheDecisionThenTheChosenStepsOutcome)
 
 TEST(FirewallTraces, XmlTraceIsWellFormedAndDeclaresTheModel)
 {
-  const std::string dir = scratchDirectory();
+  const std::string dir = MakeTempDir("firewall_traces");
   ASSERT_FALSE(dir.empty());
   ASSERT_EQ(run("cd '" + dir + "' && '" STRONG_PROGRAM "' -N 2 -x -f t > out.log 2> err.log"), 0);
   ASSERT_EQ(run("python3 '" XML_CHECKER "' '" + dir + "/t.xml' > '" + dir + "/parsed.txt'"), 0)
