@@ -1,5 +1,7 @@
 #include "simulator/EventList.h"
 
+#include <initializer_list>
+
 #include "BaseClasses/BaseActionClass.h"
 #include "random/Distributions.h"
 #include "simulator/EventHandle.h"
@@ -60,21 +62,35 @@ Event* EventList::TakeFromPool(const Event& e)
   return taken;
 }
 
+bool EventList::Precedes(const Event* a, const Event* b)
+{
+  if (a->time < b->time) {
+    return true;
+  }
+  if (a->time != b->time) {
+    return false;
+  }
+  // Two statements: the order of the Rank calls is fixed.
+  const int aRank = a->action->Rank();
+  const int bRank = b->action->Rank();
+  return aRank > bRank;
+}
+
+bool EventList::SameKey(const Event* a, const Event* b)
+{
+  if (a->time != b->time) {
+    return false;
+  }
+  const int aRank = a->action->Rank();
+  const int bRank = b->action->Rank();
+  return aRank == bRank;
+}
+
 int EventList::BubbleUp(int i)
 {
   while (i > 0) {
-    int p = (i - 1) / 2;
-    Event* parent = heap[static_cast<size_t>(p)];
-    Event* child = heap[static_cast<size_t>(i)];
-    bool swap = false;
-    if (parent->time > child->time) {
-      swap = true;
-    } else if (parent->time == child->time) {
-      int childRank = child->action->Rank();
-      int parentRank = parent->action->Rank();
-      swap = parentRank < childRank;
-    }
-    if (!swap) {
+    const int p = (i - 1) / 2;
+    if (!Precedes(heap[static_cast<size_t>(i)], heap[static_cast<size_t>(p)])) {
       break;
     }
     Swap(p, i);
@@ -86,36 +102,17 @@ int EventList::BubbleUp(int i)
 void EventList::BubbleDown(int i)
 {
   for (;;) {
-    int l = 2 * i + 1;
+    const int l = 2 * i + 1;
     if (l >= numEvents) {
       return;
     }
+    // Among equal keys the left child wins.
     int c = l;
-    int r = l + 1;
-    if (r < numEvents) {
-      Event* left = heap[static_cast<size_t>(l)];
-      Event* right = heap[static_cast<size_t>(r)];
-      if (left->time > right->time) {
-        c = r;
-      } else if (left->time == right->time) {
-        int rightRank = right->action->Rank();
-        int leftRank = left->action->Rank();
-        if (leftRank < rightRank) {
-          c = r;
-        }
-      }
+    const int r = l + 1;
+    if (r < numEvents && Precedes(heap[static_cast<size_t>(r)], heap[static_cast<size_t>(l)])) {
+      c = r;
     }
-    Event* here = heap[static_cast<size_t>(i)];
-    Event* down = heap[static_cast<size_t>(c)];
-    bool swap = false;
-    if (here->time > down->time) {
-      swap = true;
-    } else if (here->time == down->time) {
-      int downRank = down->action->Rank();
-      int hereRank = here->action->Rank();
-      swap = hereRank < downRank;
-    }
-    if (!swap) {
+    if (!Precedes(heap[static_cast<size_t>(c)], heap[static_cast<size_t>(i)])) {
       return;
     }
     Swap(i, c);
@@ -191,19 +188,9 @@ void EventList::ClearEventList()
 void EventList::FindEquals(int i)
 {
   ties.push_back(i);
-  Event* here = heap[static_cast<size_t>(i)];
-  int children[2] = {2 * i + 1, 2 * i + 2};
-  for (int child : children) {
-    if (child >= numEvents) {
-      continue;
-    }
-    Event* other = heap[static_cast<size_t>(child)];
-    if (other->time != here->time) {
-      continue;
-    }
-    int hereRank = here->action->Rank();
-    int otherRank = other->action->Rank();
-    if (hereRank == otherRank) {
+  const Event* here = heap[static_cast<size_t>(i)];
+  for (int child : {2 * i + 1, 2 * i + 2}) {
+    if (child < numEvents && SameKey(here, heap[static_cast<size_t>(child)])) {
       FindEquals(child);
     }
   }

@@ -10,8 +10,26 @@
 // of the scheduled group.  Every move of an entry writes its new heap slot
 // into the group's EventHandle, so that a group's event is reached, removed
 // or re-keyed without a search.
+//
+// Invariants, between calls:
+// - no entry Precedes its parent (heap order by Precedes alone);
+// - entries 0 .. numEvents-1 are in use, every later entry is null;
+// - the group of entry k has eventSlot == &heap[k]; a group without an event
+//   has a null eventSlot;
+// - every Event is either pooled or in the heap, never both.
+// An entry moves only when it strictly Precedes its neighbour, and among
+// equal keys the left child wins: this fixes which of the tied events sit
+// where, and so the preorder in which Earliest weighs them.
 class EventList {
 public:
+  // The one scheduling order: a fires before b when its time is earlier, or
+  // at the same time when its group's rank is higher.  Ranks are asked only
+  // at equal times, a's first (the calls are part of the behaviour).
+  static bool Precedes(const Event* a, const Event* b);
+  // Same time and same rank (a's rank asked first): the events Earliest
+  // draws among.
+  static bool SameKey(const Event* a, const Event* b);
+
   explicit EventList(int n);
   ~EventList();
 

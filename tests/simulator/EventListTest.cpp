@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
+#include <string>
 #include <sstream>
 #include <vector>
 
@@ -192,6 +194,139 @@ TEST_F(EventListTest, InsertCopiesTheCallersEventAndIgnoresNull)
   EXPECT_EQ(out.str(),
             "------------------Event List-----------------\n(g) 1 --> 3\n"
             "---------------------------------------------\n\n");
+}
+
+// Logs which group is asked for its rank, in order.
+class RankLoggingAction : public ScriptedAction {
+public:
+  RankLoggingAction(const char* name, std::string* log) : ScriptedAction(name, 0), log(log) {}
+  int Rank() override
+  {
+    *log += name;
+    return rank;
+  }
+  std::string* log;
+};
+
+TEST(EventListOrder, RanksAreAskedOnlyAtEqualTimesInAFixedOrder)
+{
+  std::string log;
+  RankLoggingAction a("a", &log), b("b", &log), c("c", &log), d("d", &log);
+  EventHandle ha, hb, hc, hd;
+  a.eventHandle = &ha;
+  b.eventHandle = &hb;
+  c.eventHandle = &hc;
+  d.eventHandle = &hd;
+  ScriptedGeneratorScope generator;
+  EventList list(5);
+  list.Insert(Event(1.0, 0.0, &a));
+  list.Insert(Event(2.0, 0.0, &b));
+  EXPECT_EQ(log, "") << "different times: no rank";
+  list.Insert(Event(1.0, 0.0, &c));
+  EXPECT_EQ(log, "ca") << "sift up: the child first, then the parent";
+  log.clear();
+  list.Earliest();
+  EXPECT_EQ(log, "ac") << "ties: the root before its child";
+  log.clear();
+  (*hc.eventSlot)->time = 2.0;
+  list.ModifyKey(hc.eventSlot);
+  list.Insert(Event(2.0, 0.0, &d));  // heap: a, b, c, d; all but a at 2
+  log.clear();
+  list.Remove(ha.eventSlot);  // d replaces the root and sifts down
+  EXPECT_EQ(log, "cbbd") << "the right child before the left, then the child before the entry";
+  EXPECT_EQ(list.IsValid(), 0);
+}
+
+// Inserts, removes and re-keys events at random against a sorted shadow
+// list: after every step the heap holds exactly the shadow's keys, no entry
+// precedes its parent, every handle names its entry, and the earliest event
+// has the shadow's first key.  Few distinct times and ranks make ties common.
+TEST_F(EventListTest, RandomOperationsAgreeWithASortedShadowList)
+{
+  struct Key {
+    double time;
+    int rank;
+    bool operator<(const Key& o) const { return time < o.time || (time == o.time && rank > o.rank); }
+    bool operator==(const Key& o) const { return time == o.time && rank == o.rank; }
+  };
+  const int numGroups = 64;
+  MakeGroups(numGroups);
+  generator->fallback = 0.37;
+  EventList list(8);  // small, so the heap vector and the pool grow too
+  std::mt19937 rng(20240611);
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  auto randomTime = [&] { return static_cast<double>(pick(12)); };
+  std::vector<int> scheduled;  // groups with an event
+
+  auto check = [&](int step) {
+    std::vector<Key> shadow;
+    for (int g : scheduled) shadow.push_back({(*Slot(g))->time, G(g).rank});
+    std::sort(shadow.begin(), shadow.end());
+    ASSERT_EQ(list.GetNumEvents(), static_cast<int>(shadow.size())) << "step " << step;
+    ASSERT_EQ(list.IsValid(), 0) << "step " << step;
+    std::vector<Key> inHeap;
+    for (int k = 0; k < list.GetNumEvents(); ++k) {
+      const Event* e = list.heap[static_cast<size_t>(k)];
+      inHeap.push_back({e->time, e->action->Rank()});
+      if (k > 0) {
+        const Event* parent = list.heap[static_cast<size_t>((k - 1) / 2)];
+        const Key up{parent->time, parent->action->Rank()};
+        ASSERT_FALSE(inHeap.back() < up) << "step " << step << ": entry " << k << " precedes its parent";
+      }
+    }
+    std::sort(inHeap.begin(), inHeap.end());
+    ASSERT_TRUE(inHeap == shadow) << "step " << step;
+    if (!shadow.empty()) {
+      Event** first = list.Earliest();
+      ASSERT_NE(first, nullptr);
+      ASSERT_TRUE((Key{(*first)->time, (*first)->action->Rank()} == shadow.front())) << "step " << step;
+    } else {
+      ASSERT_EQ(list.Earliest(), nullptr);
+    }
+  };
+
+  for (int step = 0; step < 5000; ++step) {
+    const int op = pick(10);
+    if (op < 4 && static_cast<int>(scheduled.size()) < numGroups) {
+      int g;
+      do g = pick(numGroups);
+      while (Slot(g) != nullptr);
+      G(g).rank = 1 + pick(3);
+      Schedule(list, g, randomTime());
+      scheduled.push_back(g);
+    } else if (op < 6 && !scheduled.empty()) {
+      const size_t at = static_cast<size_t>(pick(static_cast<int>(scheduled.size())));
+      list.Remove(Slot(scheduled[at]));
+      ASSERT_EQ(Slot(scheduled[at]), nullptr);
+      scheduled.erase(scheduled.begin() + static_cast<std::ptrdiff_t>(at));
+    } else if (op < 7 && !scheduled.empty()) {
+      Event** first = list.Earliest();
+      const int g = static_cast<int>(std::find_if(groups.begin(), groups.end(),
+                                                  [&](const auto& p) { return p.get() == (*first)->action; }) -
+                                     groups.begin());
+      list.Remove(first);
+      scheduled.erase(std::find(scheduled.begin(), scheduled.end(), g));
+    } else if (!scheduled.empty()) {
+      const int g = scheduled[static_cast<size_t>(pick(static_cast<int>(scheduled.size())))];
+      (*Slot(g))->time = randomTime();
+      list.ModifyKey(Slot(g));
+    }
+    check(step);
+    if (HasFatalFailure()) return;
+  }
+  while (!scheduled.empty()) {
+    Event** first = list.Earliest();
+    const Key k{(*first)->time, (*first)->action->Rank()};
+    list.Remove(first);
+    scheduled.erase(std::find_if(scheduled.begin(), scheduled.end(),
+                                 [&](int g) { return Slot(g) == nullptr; }));
+    check(-1);
+    if (HasFatalFailure()) return;
+    if (!scheduled.empty()) {
+      const Event* next = *list.Earliest();
+      EXPECT_FALSE((Key{next->time, next->action->Rank()} < k)) << "drained out of order";
+    }
+  }
 }
 
 }  // namespace
