@@ -1,4 +1,4 @@
-#include "models/strong_firewalls/AttackStepRules.h"
+#include "models/firewall/AttackStepRules.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "models/strong_firewalls/FirewallModelDescription.h"
+#include "models/firewall/FirewallModelDescription.h"
 
 // Which outcome of a step is evaluated; the idle step has a single outcome.
 enum class OutcomeKind : unsigned char { Failure, Success, Single };

@@ -1,6 +1,6 @@
-#include "models/strong_firewalls/FirewallAdversaryDecision.h"
+#include "models/firewall/FirewallAdversaryDecision.h"
 
-#include "models/strong_firewalls/FirewallModelLayout.h"
+#include "models/firewall/FirewallModelLayout.h"
 
 FirewallAdversaryDecision::FirewallAdversaryDecision(const char* name) : AdversaryDecision()
 {

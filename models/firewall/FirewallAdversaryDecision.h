@@ -7,7 +7,7 @@
 // MakeDecision and the step's weight to the step's chosen flag.
 
 #include "BaseClasses/atomic/talvek/AdversaryDecision.h"
-#include "models/strong_firewalls/FirewallSlot.h"
+#include "models/firewall/FirewallSlot.h"
 
 class FirewallAdversaryDecision : public AdversaryDecision
 {

@@ -1,7 +1,7 @@
-#include "models/strong_firewalls/FirewallGoalNode.h"
+#include "models/firewall/FirewallGoalNode.h"
 
-#include "models/strong_firewalls/FirewallModelDescription.h"
-#include "models/strong_firewalls/FirewallTALVEKModel.h"
+#include "models/firewall/FirewallModelDescription.h"
+#include "models/firewall/FirewallTALVEKModel.h"
 
 FirewallGoalWorker::FirewallGoalWorker() : InstantOfTime(), model(nullptr)
 {

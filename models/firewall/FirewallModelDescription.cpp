@@ -1,4 +1,4 @@
-#include "models/strong_firewalls/FirewallModelDescription.h"
+#include "models/firewall/FirewallModelDescription.h"
 
 namespace {
 

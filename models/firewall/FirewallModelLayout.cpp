@@ -1,4 +1,4 @@
-#include "models/strong_firewalls/FirewallModelLayout.h"
+#include "models/firewall/FirewallModelLayout.h"
 
 #include <cstring>
 #include <map>

@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "models/strong_firewalls/AttackStepRules.h"
-#include "models/strong_firewalls/FirewallModelDescription.h"
+#include "models/firewall/AttackStepRules.h"
+#include "models/firewall/FirewallModelDescription.h"
 
 struct LayoutVariable {
   std::string name;

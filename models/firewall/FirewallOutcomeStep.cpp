@@ -1,7 +1,7 @@
-#include "models/strong_firewalls/FirewallOutcomeStep.h"
+#include "models/firewall/FirewallOutcomeStep.h"
 
 #include "BaseClasses/ZilvexAssert.h"
-#include "models/strong_firewalls/AttackStepRules.h"
+#include "models/firewall/AttackStepRules.h"
 #include "random/Distributions.h"
 
 FirewallOutcomeStep::FirewallOutcomeStep(const FirewallModelLayout& layout, int outcome)

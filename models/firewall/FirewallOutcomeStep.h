@@ -7,8 +7,8 @@
 // from the step's rules.
 
 #include "BaseClasses/atomic/talvek/Step.h"
-#include "models/strong_firewalls/FirewallModelLayout.h"
-#include "models/strong_firewalls/FirewallSlot.h"
+#include "models/firewall/FirewallModelLayout.h"
+#include "models/firewall/FirewallSlot.h"
 
 class FirewallOutcomeStep : public Step
 {

@@ -11,7 +11,7 @@
 // which the layout knows; only the matching member of each union is used.
 
 #include "BaseClasses/atomic/talvek/TALVEKStateVariable.h"
-#include "models/strong_firewalls/FirewallModelDescription.h"
+#include "models/firewall/FirewallModelDescription.h"
 
 struct FirewallVariableRef {
   SVValueType type = SVValueType::Short;

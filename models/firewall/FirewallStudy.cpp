@@ -1,4 +1,4 @@
-#include "models/strong_firewalls/FirewallStudy.h"
+#include "models/firewall/FirewallStudy.h"
 
 #include <iostream>
 

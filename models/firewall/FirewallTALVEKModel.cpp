@@ -1,4 +1,4 @@
-#include "models/strong_firewalls/FirewallTALVEKModel.h"
+#include "models/firewall/FirewallTALVEKModel.h"
 
 #include <memory>
 #include <vector>
@@ -12,7 +12,7 @@
 #include "BaseClasses/atomic/talvek/StepChosen.h"
 #include "BaseClasses/atomic/talvek/StepWeight.h"
 #include "BaseClasses/atomic/talvek/SystemSV.h"
-#include "models/strong_firewalls/FirewallUtility.h"
+#include "models/firewall/FirewallUtility.h"
 
 namespace {
 

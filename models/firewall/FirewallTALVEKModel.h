@@ -16,11 +16,11 @@
 #include "BaseClasses/PostselectGroup.h"
 #include "BaseClasses/PreselectGroup.h"
 #include "BaseClasses/atomic/talvek/TALVEKModel.h"
-#include "models/strong_firewalls/FirewallAdversaryDecision.h"
-#include "models/strong_firewalls/FirewallModelLayout.h"
-#include "models/strong_firewalls/FirewallOutcomeStep.h"
-#include "models/strong_firewalls/FirewallSlot.h"
-#include "models/strong_firewalls/InPlaceArray.h"
+#include "models/firewall/FirewallAdversaryDecision.h"
+#include "models/firewall/FirewallModelLayout.h"
+#include "models/firewall/FirewallOutcomeStep.h"
+#include "models/firewall/FirewallSlot.h"
+#include "models/firewall/InPlaceArray.h"
 
 class FirewallTALVEKModel : public TALVEKModel
 {

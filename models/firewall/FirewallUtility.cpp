@@ -1,4 +1,4 @@
-#include "models/strong_firewalls/FirewallUtility.h"
+#include "models/firewall/FirewallUtility.h"
 
 #include <cmath>
 

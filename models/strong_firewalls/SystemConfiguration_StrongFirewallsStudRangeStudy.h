@@ -3,7 +3,7 @@
 
 // The study of "SystemConfiguration_StrongFirewalls" and the program's study factory.
 
-#include "models/strong_firewalls/FirewallStudy.h"
+#include "models/firewall/FirewallStudy.h"
 
 class SystemConfiguration_StrongFirewallsStudRangeStudy : public FirewallStudy
 {

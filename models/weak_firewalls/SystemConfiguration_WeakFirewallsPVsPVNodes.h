@@ -4,7 +4,7 @@
 // The reward variable "GoalAchieved" of "SystemConfiguration_WeakFirewalls": one node per
 // instant 0, 2, ..., 24, each with one worker reading the model's goal.
 
-#include "models/strong_firewalls/FirewallGoalNode.h"
+#include "models/firewall/FirewallGoalNode.h"
 
 class SystemConfiguration_WeakFirewallsPVsPV0Worker : public FirewallGoalWorker
 {

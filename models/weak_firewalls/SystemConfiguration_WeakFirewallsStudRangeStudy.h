@@ -3,7 +3,7 @@
 
 // The study of "SystemConfiguration_WeakFirewalls" and the program's study factory.
 
-#include "models/strong_firewalls/FirewallStudy.h"
+#include "models/firewall/FirewallStudy.h"
 
 class SystemConfiguration_WeakFirewallsStudRangeStudy : public FirewallStudy
 {

@@ -7,7 +7,7 @@
 // "CorpLanScadaLanFW_GainUserCredentialsFailureStep", the single idle outcome
 // "DoNothingOutcome1Step" and the decision "DoNothingAdversaryDecision").
 
-#include "models/strong_firewalls/FirewallTALVEKModel.h"
+#include "models/firewall/FirewallTALVEKModel.h"
 
 class SystemConfiguration_WeakFirewallsTALVEK : public FirewallTALVEKModel
 {

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "models/strong_firewalls/AttackStepRules.h"
-#include "models/strong_firewalls/FirewallUtility.h"
+#include "models/firewall/AttackStepRules.h"
+#include "models/firewall/FirewallUtility.h"
 #include "tests/models/FirewallTestState.h"
 
 namespace {

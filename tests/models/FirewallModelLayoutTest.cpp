@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "models/strong_firewalls/FirewallModelLayout.h"
+#include "models/firewall/FirewallModelLayout.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "models/strong_firewalls/FirewallModelLayout.h"
+#include "models/firewall/FirewallModelLayout.h"
 
 struct FirewallTestState {
   const FirewallModelLayout* layout;
