@@ -1,19 +1,30 @@
 #include "random/UserDistributions.h"
 
+#include <cstdlib>
+#include <iostream>
 #include <new>
 
-#include "BaseClasses/ErrorReporters.h"
 #include "random/LaggedFibonacci.h"
 #include "random/Tausworthe.h"
 
 namespace {
+// random/ sits below the framework library (whose groups draw from it) and
+// so cannot call its error reporters: a generator that could not be made is
+// reported here, in the words of MemoryAllocationError.
+[[noreturn]] void generatorAllocationFailed()
+{
+  std::cerr << "Insufficient Memory to allocate dynamic data structures from heap memory" << std::endl;
+  std::cerr << "Exiting program..." << std::endl;
+  std::exit(1);
+}
+
 // Installs g in place of the current generator, deleting that one.
 void install(Distributions& d, RandomNumberGenerator* g)
 {
   RandomNumberGenerator* previous = d.generator;
   d.generator = g;
   delete previous;
-  if (d.generator == nullptr) MemoryAllocationError();
+  if (d.generator == nullptr) generatorAllocationFailed();
 }
 }  // namespace
 
