@@ -93,7 +93,7 @@ TEST_P(ModesAgreeTest, EveryModeChoosesWhatACacheMissChooses)
 {
   const Fixture f = GetParam();
   ToyModel cached(f.rows(), f.horizon, f.detectionWeight, false);
-  cached.recalculateAdversaryDecisionWeights(3);
+  cached.recalculateAdversaryDecisionWeights(TALVEKModel::Cached);
   ASSERT_EQ(cached.weightedRow(), f.expectedRow);
 
   for (int mode : {0, 1, 2}) {
@@ -122,10 +122,10 @@ TEST_F(DecisionModesTest, ModeZeroRunsTheCachedSearchWithoutTheCache)
     SCOPED_TRACE(::testing::PrintToString(f));
     TALVEKModel::cache.clear();
     ToyModel cached(f.rows(), f.horizon, f.detectionWeight, false);
-    cached.recalculateAdversaryDecisionWeights(3);
+    cached.recalculateAdversaryDecisionWeights(TALVEKModel::Cached);
     TALVEKModel::cache.clear();
     ToyModel m(f.rows(), f.horizon, f.detectionWeight, false);
-    m.recalculateAdversaryDecisionWeights(0);
+    m.recalculateAdversaryDecisionWeights(TALVEKModel::Plain);
 
     // Every first step with the same values to the bit.  (Below the first
     // level the cached decision records a repeated (state, horizon) pair
@@ -180,7 +180,7 @@ TEST_P(ExpectedValuesTest, TreeEvaluationMatchesTheSearchValues)
 {
   const Fixture f = GetParam();
   ToyModel cached(f.rows(), f.horizon, f.detectionWeight, false);
-  cached.recalculateAdversaryDecisionWeights(3);
+  cached.recalculateAdversaryDecisionWeights(TALVEKModel::Cached);
   const StateLookAheadNode* candidate = cached.searchTree.root->children.find(f.expectedRow);
 
   ToyModel m(f.rows(), f.horizon, f.detectionWeight, false);
