@@ -260,6 +260,20 @@ TEST_F(DecisionModesTest, TreeModesPreferThePlanThatNeverIdles)
   idle = INT_MAX;
   idleOnly.buildStateTree(idleOnly.decisionTree.current, 3, &idle);
   EXPECT_EQ(idle, 3);
+
+  // X, then only DoNothing: its plan idles with two levels to go and beats
+  // DoNothing's (three); evaluating the built tree again gives the same.
+  ToyModel later({idleTieRows()[0], doNothingRow()}, 3, 0, false);
+  later.decisionTree.reset(&later);
+  later.CurrentState(later.decisionTree.current->state.data());
+  idle = INT_MAX;
+  later.buildStateTree(later.decisionTree.current, 3, &idle);
+  EXPECT_EQ(later.decisionTree.current->bestStep, later.outcomes[0][0]);
+  EXPECT_EQ(idle, 2);
+  idle = INT_MAX;
+  later.traverseStateTree(later.decisionTree.current, 3, &idle);
+  EXPECT_EQ(later.decisionTree.current->bestStep, later.outcomes[0][0]);
+  EXPECT_EQ(idle, 2);
 }
 
 TEST_F(DecisionModesTest, ComputeBoundsFoldsPathEndsIntoTheFirstStepsBounds)
