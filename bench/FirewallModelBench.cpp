@@ -166,13 +166,17 @@ void BM_Program(benchmark::State& state, const char* program)
 
 }  // namespace
 
-BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_StrongFirewallsTALVEK, 0)
+BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_StrongFirewallsTALVEK,
+                   TALVEKModel::Plain)
   ->Name("FirstDecision/strong/plain")->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_StrongFirewallsTALVEK, 3)
+BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_StrongFirewallsTALVEK,
+                   TALVEKModel::Cached)
   ->Name("FirstDecision/strong/fast")->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_WeakFirewallsTALVEK, 0)
+BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_WeakFirewallsTALVEK,
+                   TALVEKModel::Plain)
   ->Name("FirstDecision/weak/plain")->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_WeakFirewallsTALVEK, 3)
+BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_WeakFirewallsTALVEK,
+                   TALVEKModel::Cached)
   ->Name("FirstDecision/weak/fast")->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_TEMPLATE(BM_BuildModel, SystemConfiguration_StrongFirewallsTALVEK)
   ->Name("BuildModel/strong")->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -64,8 +64,8 @@ void expectSameDecision(TALVEKModel& m, std::vector<unsigned char>& state, int h
 {
   SCOPED_TRACE(::testing::Message() << "horizon " << horizon);
   m.horizon = horizon;
-  const Decision fast = decide(m, state, 3);
-  const Decision plain = decide(m, state, 0);
+  const Decision fast = decide(m, state, TALVEKModel::Cached);
+  const Decision plain = decide(m, state, TALVEKModel::Plain);
   ASSERT_NE(plain.chosen, nullptr);
   EXPECT_EQ(fast.chosen, plain.chosen) << fast.chosen->attackStepName << " instead of "
                                        << plain.chosen->attackStepName;

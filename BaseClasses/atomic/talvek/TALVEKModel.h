@@ -11,6 +11,8 @@
 // state variable's value bytes; it is what CurrentState writes, SetState
 // reads, CompareState compares and the decision cache uses as key.
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <forward_list>
@@ -138,12 +140,17 @@ public:
   void ConstructLocalState(State*& s) override;
   void DestructLocalState(State* s) override;
 
+  // The modes of recalculateAdversaryDecisionWeights(int), by their values.
+  // Cached: the cached look-ahead.  Plain: the same search without the
+  // cache.  FullTree: the full outcome tree in `decisionTree`, evaluated
+  // over it.  Bounded: attractiveness bounds of whole paths first, then only
+  // the steps that may be best.  With horizon 1 every mode but Cached
+  // decides as Plain; any other value changes nothing.
+  enum DecisionMode : int { Plain = 0, FullTree = 1, Bounded = 2, Cached = 3 };
+
   // Chooses the adversary's next attack step: the cached look-ahead.
   virtual void recalculateAdversaryDecisionWeights();
-  // 3: the cached look-ahead.  0: the same search without the cache.  1: the
-  // full outcome tree in `decisionTree`, evaluated over it.  2: attractiveness
-  // bounds of whole paths first, then only the steps that may be best.  With
-  // horizon 1 every mode but 3 decides as 0; other modes change nothing.
+  // Chooses it in the given DecisionMode.
   virtual void recalculateAdversaryDecisionWeights(int mode);
 
   virtual double convertCostToUtility(double cost) = 0;
@@ -163,7 +170,8 @@ public:
   // Builds every outcome of every applicable attack step below `node`, h
   // levels deep, and stores in `node` its best step with that plan's
   // expected cost, detection and payoff.  *idle (set to INT_MAX by the
-  // caller) receives the idle depth of the step taken.
+  // caller) receives the idle depth of the step taken, counted as the
+  // horizon remaining where its plan first does nothing (-1: never).
   void buildStateTree(StateLookAheadNode* node, int h, int* idle);
   // The same choice over the children that already exist.
   void traverseStateTree(StateLookAheadNode* node, int h, int* idle);
@@ -179,6 +187,54 @@ public:
 
 private:
   static constexpr double kTieTolerance = 2.220446049250313e-15;
+
+  // The best plan of a search: the row of its first attack step (-1 until
+  // a candidate is taken), its idle depth and its expected values.
+  using Plan = LookAheadMemo::Result;
+
+  // A plan's attractiveness: expected payoff less cost less the weighted
+  // expected detection.
+  double attractiveness(double payoff, double cost, double detection) const
+  {
+    return (payoff - cost) - static_cast<double>(detectionWeight) * detection;
+  }
+
+  // Whether a candidate of attractiveness `a` and idle depth `idle` replaces
+  // the best so far.  An idle depth is the search depth at which a plan
+  // first does nothing, INT_MAX when it never does, -1 before any candidate
+  // is taken: of two candidates of equal attractiveness the one that idles
+  // later wins, and on equal terms the earlier stays.
+  static bool beats(double a, int idle, double best, int bestIdle)
+  {
+    return a > best || (std::fabs(a - best) <= kTieTolerance && bestIdle < idle);
+  }
+
+  // Calls visit(row index, row) for each attack step applicable in the
+  // current state, in table order.
+  template <class Visit>
+  void forEachApplicableStep(Visit&& visit)
+  {
+    for (std::size_t i = 0; i < attackSteps.size(); i++) {
+      const std::vector<Step*>& row = attackSteps[i];
+      if (!row.empty() && row[0]->preconditionsMet())
+        visit(static_cast<int>(i), row);
+    }
+  }
+
+  // Applies each outcome of `row` in turn, calls visit(outcome index,
+  // probability, detection) in the state it leads to, then restores `state`.
+  template <class Visit>
+  void forEachOutcome(const std::vector<Step*>& row, void* state, Visit&& visit)
+  {
+    for (std::size_t j = 0; j < row.size(); j++) {
+      Step* o = row[j];
+      const double p = o->getOutcomeProbability();
+      const double d = o->getDetection();
+      o->executeEffects();
+      visit(static_cast<int>(j), p, d);
+      SetState(state);
+    }
+  }
 
   // Snapshot buffers, one per search level (level 0 for the decision), so
   // that the search allocates nothing per call.
@@ -231,25 +287,35 @@ private:
   void initMembers();
   void prepareScratch(int bytes, int levels);
   unsigned char* scratchLevel(int level);
-  Step* searchFromCurrentState();
+  // Both run under the caller's ValueCellScope.
   void decideCached();
   void decideBounded(int mode);
-  Step* searchWithoutCache();
-  // The continuation search with every (state, remaining horizon) pair
-  // solved once per model: the cached decision's search.
-  void exploreMemo(int h, Step** bestStep, double* payoff, double* cost, double* detection,
-                   StateLookAheadNode* node, int depth, int* idleDepth);
+  // A new search tree and a search of `horizon` steps from the current
+  // state; the memo is used when given.  Null when no step applies.
+  Step* searchFromCurrentState(LookAheadMemo* solved);
+  // The search of exploreStateSpace: the best plan of the steps applicable
+  // now, each followed by the best continuation of h - 1 further steps,
+  // with every candidate recorded below `node`.  *best is replaced only by
+  // a candidate taken, whose idle depth must beat best->idle.  With a memo
+  // each (state, remaining horizon) pair below the first level is solved
+  // once and reused; results are the same to the bit.
+  void explore(int h, StateLookAheadNode* node, int depth, Plan* best, LookAheadMemo* solved);
   // Empties the memo when what its results depend on besides the state
   // (state size, attack-step table, goal payoffs, detection weight) changed.
   void prepareMemo();
+  static bool isDoNothing(const Step* s);
   bool isIdleRow(int row);
-  // Expected cost, detection, payoff and idle depth of the attack step whose
-  // children below a node run from `first` up to (not including) `last`.
-  void evaluateChildren(StateLookAheadNode::Children::iterator first,
-                        StateLookAheadNode::Children::iterator last, int h, double* cost,
-                        double* detection, double* payoff, int* idle);
-  void explore(int h, Step** bestStep, double* payoff, double* cost, double* detection,
-               StateLookAheadNode* node, int depth, int* idleDepth);
+  // buildStateTree, traverseStateTree and the candidate evaluation with the
+  // search's idle depths, `depth` levels below the public call; they return
+  // whether they took a candidate.
+  bool buildTree(StateLookAheadNode* node, int h, int depth, int* idleDepth);
+  bool traverseTree(StateLookAheadNode* node, int h, int depth, int* idleDepth);
+  // Records `plan` as the best of `node` when it beats the best so far.
+  bool takeForNode(StateLookAheadNode* node, const Plan& plan, double* best, int* idleDepth);
+  // The plan of the attack step whose children below a node run from
+  // `first` up to (not including) `last`.
+  Plan evaluateChildren(StateLookAheadNode::Children::iterator first,
+                        StateLookAheadNode::Children::iterator last, int h, int depth);
   void collectGlobalActions(std::vector<BaseActionClass*>& found);
 };
 

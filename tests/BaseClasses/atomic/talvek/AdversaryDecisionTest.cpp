@@ -74,7 +74,7 @@ TEST_F(AdversaryDecisionTest, SearchRecordsEachSolvedCandidateAndRestoresTheStat
     int mode;
     std::vector<int> belowA;
   };
-  for (const Case& c : {Case{3, {0}}, Case{0, {0, 0, 1}}}) {
+  for (const Case& c : {Case{TALVEKModel::Cached, {0}}, Case{TALVEKModel::Plain, {0, 0, 1}}}) {
     SCOPED_TRACE(c.mode);
     TALVEKModel::cache.clear();
     ToyModel m({doNothingRow(), goalRow()}, 2, 0, false);

@@ -93,7 +93,7 @@ TEST_P(ModesAgreeTest, EveryModeChoosesWhatACacheMissChooses)
 {
   const Fixture f = GetParam();
   ToyModel cached(f.rows(), f.horizon, f.detectionWeight, false);
-  cached.recalculateAdversaryDecisionWeights(3);
+  cached.recalculateAdversaryDecisionWeights(TALVEKModel::Cached);
   ASSERT_EQ(cached.weightedRow(), f.expectedRow);
 
   for (int mode : {0, 1, 2}) {
@@ -122,10 +122,10 @@ TEST_F(DecisionModesTest, ModeZeroRunsTheCachedSearchWithoutTheCache)
     SCOPED_TRACE(::testing::PrintToString(f));
     TALVEKModel::cache.clear();
     ToyModel cached(f.rows(), f.horizon, f.detectionWeight, false);
-    cached.recalculateAdversaryDecisionWeights(3);
+    cached.recalculateAdversaryDecisionWeights(TALVEKModel::Cached);
     TALVEKModel::cache.clear();
     ToyModel m(f.rows(), f.horizon, f.detectionWeight, false);
-    m.recalculateAdversaryDecisionWeights(0);
+    m.recalculateAdversaryDecisionWeights(TALVEKModel::Plain);
 
     // Every first step with the same values to the bit.  (Below the first
     // level the cached decision records a repeated (state, horizon) pair
@@ -180,7 +180,7 @@ TEST_P(ExpectedValuesTest, TreeEvaluationMatchesTheSearchValues)
 {
   const Fixture f = GetParam();
   ToyModel cached(f.rows(), f.horizon, f.detectionWeight, false);
-  cached.recalculateAdversaryDecisionWeights(3);
+  cached.recalculateAdversaryDecisionWeights(TALVEKModel::Cached);
   const StateLookAheadNode* candidate = cached.searchTree.root->children.find(f.expectedRow);
 
   ToyModel m(f.rows(), f.horizon, f.detectionWeight, false);
@@ -260,6 +260,20 @@ TEST_F(DecisionModesTest, TreeModesPreferThePlanThatNeverIdles)
   idle = INT_MAX;
   idleOnly.buildStateTree(idleOnly.decisionTree.current, 3, &idle);
   EXPECT_EQ(idle, 3);
+
+  // X, then only DoNothing: its plan idles with two levels to go and beats
+  // DoNothing's (three); evaluating the built tree again gives the same.
+  ToyModel later({idleTieRows()[0], doNothingRow()}, 3, 0, false);
+  later.decisionTree.reset(&later);
+  later.CurrentState(later.decisionTree.current->state.data());
+  idle = INT_MAX;
+  later.buildStateTree(later.decisionTree.current, 3, &idle);
+  EXPECT_EQ(later.decisionTree.current->bestStep, later.outcomes[0][0]);
+  EXPECT_EQ(idle, 2);
+  idle = INT_MAX;
+  later.traverseStateTree(later.decisionTree.current, 3, &idle);
+  EXPECT_EQ(later.decisionTree.current->bestStep, later.outcomes[0][0]);
+  EXPECT_EQ(idle, 2);
 }
 
 TEST_F(DecisionModesTest, ComputeBoundsFoldsPathEndsIntoTheFirstStepsBounds)

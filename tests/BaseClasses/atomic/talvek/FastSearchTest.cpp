@@ -124,8 +124,8 @@ TEST_F(FastSearchTest, ChoosesAsThePlainSearchInEveryStateOfRandomModels)
       *m.goal->secondValue = static_cast<short>(rng() % 4 == 0);
       const std::vector<unsigned char> state = m.state();
       SCOPED_TRACE(::testing::Message() << "trial " << trial << " state " << k);
-      const Decision fast = decide(m, state, 3);
-      const Decision plain = decide(m, state, 0);
+      const Decision fast = decide(m, state, TALVEKModel::Cached);
+      const Decision plain = decide(m, state, TALVEKModel::Plain);
       ASSERT_EQ(fast.row, plain.row);
       ASSERT_EQ(fast.firstLevel, plain.firstLevel);
       decisions++;
@@ -144,29 +144,29 @@ TEST_F(FastSearchTest, ReusedResultsFollowTheDetectionWeightAndPayoffs)
   // another weight or payoff they no longer hold.
   ToyModel m({doNothingRow(), goalRow("A", 0.5)}, 3, 0, false);
   const std::vector<unsigned char> state = m.state();
-  EXPECT_EQ(decide(m, state, 3).row, 1);
+  EXPECT_EQ(decide(m, state, TALVEKModel::Cached).row, 1);
   m.detectionWeight = 200000;
-  EXPECT_EQ(decide(m, state, 3).row, 0);
-  EXPECT_EQ(decide(m, state, 0).row, 0);
+  EXPECT_EQ(decide(m, state, TALVEKModel::Cached).row, 0);
+  EXPECT_EQ(decide(m, state, TALVEKModel::Plain).row, 0);
   m.detectionWeight = 0;
   m.goal->payoff = 10.0;
-  const Decision fast = decide(m, state, 3);
+  const Decision fast = decide(m, state, TALVEKModel::Cached);
   EXPECT_EQ(fast.row, 0);
-  EXPECT_EQ(fast.firstLevel, decide(m, state, 0).firstLevel);
+  EXPECT_EQ(fast.firstLevel, decide(m, state, TALVEKModel::Plain).firstLevel);
 }
 
 TEST_F(FastSearchTest, RepeatedPairsAreSolvedOnceAcrossDecisions)
 {
   ToyModel m({doNothingRow(), goalRow()}, 4, 0, false);
   const std::vector<unsigned char> state = m.state();
-  decide(m, state, 3);
+  decide(m, state, TALVEKModel::Cached);
   const int calls = m.totalPreconditionCalls();
   // DoNothing keeps the state, so each level below the first repeats the
   // pair (state, h) of the level before: one search of h levels solves h - 1
   // pairs with goal 0 and h - 1 with goal 1, two preconditions each.
   EXPECT_EQ(calls, 2 + 2 * 3 + 2 * 3);
   // A second decision in the same state searches only the first level.
-  decide(m, state, 3);
+  decide(m, state, TALVEKModel::Cached);
   EXPECT_EQ(m.totalPreconditionCalls(), calls + 2);
 }
 
