@@ -33,8 +33,12 @@ bool SimulatorClass::CheckReportSize(double cpu)
   }
   const double ratio = cpu / outputCount;
 
+  // The queue owns them now: a failed allocation below must not leave them
+  // owned twice.
   fullQueue->Put(sumPacket);
+  sumPacket = nullptr;
   fullQueue->Put(squaresPacket);
+  squaresPacket = nullptr;
   sumPacket = freeQueue->Take();
   if (sumPacket == nullptr) {
     sumPacket = CreateDataPacket(numPVs);
@@ -68,9 +72,11 @@ int SimulatorClass::OutputThreadFunc()
     }
     if (simMgrSocket != nullptr || binFile != nullptr) {
       OutputDataBinary(simMgrSocket, binFile, sums, nullptr);
+      CheckOutput(binFile, "binary result file", binFileName);
     }
     if (asciiFile != nullptr) {
       OutputDataCSV(asciiFile, sums, nullptr);
+      CheckOutput(asciiFile, "ASCII result file", asciiFileName);
     }
     freeQueue->Put(sums);
     freeQueue->Put(squares);
@@ -80,6 +86,7 @@ int SimulatorClass::OutputThreadFunc()
   }
   if (binFile != nullptr) {
     UpdateBinFileHeader(binFile);
+    CheckOutput(binFile, "binary result file", binFileName);
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "simulator/EventList.h"
 #include "simulator/GlobalDebugLevel.h"
 #include "simulator/SimulatorClass.h"
+#include "simulator/StopSignals.h"
 #include "simulator/trace/TraceFileContainer.h"
 
 void SimulatorClass::TerminatingSimulation()
@@ -83,8 +84,11 @@ void SimulatorClass::TerminatingSimulation()
     ++obs;
     ++numBatches;
 
-    const bool limitReached = maxBatches > 0 && numBatches >= maxBatches;
-    if (limitReached) {
+    CheckTraceFiles();
+    // A stop signal ends the run like the batch limit: this batch is the
+    // last, and its report is made.
+    const bool limitReached = (maxBatches > 0 && numBatches >= maxBatches) || StopSignals::Received() != 0;
+    if (limitReached && runStatus == 0) {
       runStatus = 1;
     }
     if (obs == reportSize || limitReached) {
