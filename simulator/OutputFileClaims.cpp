@@ -33,6 +33,11 @@ std::string OutputFileClaims::Claim(const std::string& kind, const std::string& 
       Refuse("ERROR: The " + kind + " " + name +
              " must be a regular file: its header is rewritten after every report");
     }
+    // Not opened here (a FIFO would wait for its reader), but what cannot
+    // be opened for writing at all is refused before anything is emptied.
+    if (S_ISDIR(info.st_mode) || ::access(name.c_str(), W_OK) != 0) {
+      Refuse("ERROR: Cannot create " + what);
+    }
     // A device such as /dev/null may serve several outputs at once; a FIFO
     // or a socket may not.
     entry.identified = !S_ISCHR(info.st_mode);

@@ -445,6 +445,15 @@ void SimulatorClass::CloseTraceFile(TraceFile* sink, const std::string& name)
   CheckOutput(sink->fileStream, "trace file", name.c_str());
 }
 
+void SimulatorClass::CheckBinFile()
+{
+  // A detach command's file that could not be created was never open: the
+  // run goes on without it, as its message said.
+  if (binFile != nullptr && binFile->is_open()) {
+    CheckOutput(binFile, "binary result file", binFileName);
+  }
+}
+
 bool SimulatorClass::CheckTraceFiles()
 {
   bool good = true;
@@ -459,8 +468,11 @@ bool SimulatorClass::CheckTraceFiles()
 
 void SimulatorClass::RewriteAndCloseBinFile()
 {
+  const bool wasOpen = binFile->is_open();
   CloseBinFile(binFile);
-  CheckOutput(binFile, "binary result file", binFileName);
+  if (wasOpen) {
+    CheckOutput(binFile, "binary result file", binFileName);
+  }
   delete binFile;
   binFile = nullptr;
 }

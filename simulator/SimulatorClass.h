@@ -116,7 +116,9 @@ public:
   bool CheckOutput(const std::ios* stream, const char* kind, const char* name);
   // "ERROR: Cannot write the <kind> <name>: <reason>", the reason from errno.
   static std::string WriteFailureText(const char* kind, const char* name);
-  // The same for the trace files, whose writes are checked once a batch.
+  // The same for the binary file, when it is open, and for the trace
+  // files, whose writes are checked once a batch.
+  void CheckBinFile();
   bool CheckTraceFiles();
   // A send to, or a poll or read of, the manager's connection failed (the
   // reason in errno): the run stops, and ends with exit status 1 unless the

@@ -72,7 +72,7 @@ int SimulatorClass::OutputThreadFunc()
     }
     if (simMgrSocket != nullptr || binFile != nullptr) {
       OutputDataBinary(simMgrSocket, binFile, sums, nullptr);
-      CheckOutput(binFile, "binary result file", binFileName);
+      CheckBinFile();
     }
     if (asciiFile != nullptr) {
       OutputDataCSV(asciiFile, sums, nullptr);
@@ -86,7 +86,7 @@ int SimulatorClass::OutputThreadFunc()
   }
   if (binFile != nullptr) {
     UpdateBinFileHeader(binFile);
-    CheckOutput(binFile, "binary result file", binFileName);
+    CheckBinFile();
   }
   return 0;
 }
