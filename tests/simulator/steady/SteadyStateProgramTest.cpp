@@ -95,4 +95,17 @@ TEST(SteadyStateProgram, WindowsThatCanNoLongerMoveEndTheRun)
   }
 }
 
+TEST(SteadyStateProgram, StopSignalReportsTheClosedWindowsAndExitsWith130)
+{
+  // No batch limit: only the signal ends the run.
+  RunResult r = RunProgramIn("engine_steady_cli_", ENGINE_STEADY_SIM, {"-t", "0", "-n", "5", "-a", "out.txt"},
+                             "timeout --preserve-status -s INT 0.5 env -u SIMTEST STEADY_TESTMODEL=");
+  EXPECT_EQ(r.code, 130) << r.err;
+  EXPECT_NE(r.err.find("Stopped by signal 2 after "), std::string::npos) << r.err;
+  const std::string ascii = r.File("out.txt");
+  ASSERT_GT(ascii.size(), 21u);
+  EXPECT_EQ(ascii.substr(ascii.size() - 21), "#META_DATA,BATCHES=0\n") << "closed, as every steady-state file";
+  EXPECT_NE(ascii.find("\n0,8.0\n"), std::string::npos) << "the windows closed so far are reported";
+}
+
 }  // namespace
