@@ -508,7 +508,11 @@ void SimulatorClass::Shutdown()
   // Reports held back when an error ended the run still reach the files,
   // whose closing lines count their batches.
   if (fullQueue != nullptr && fullQueue->Size() > 0 && (asciiFile != nullptr || binFile != nullptr)) {
-    WriteHeldReports();
+    try {
+      WriteHeldReports();
+    } catch (const std::exception&) {
+      // Memory may have run out: the files are closed all the same.
+    }
   }
   CloseResultAndTraceFiles();
   delete traceContainer;

@@ -89,6 +89,9 @@ public:
   // Writes the reports still held back when a loop ends, to the result
   // files only, so that they hold every batch counted.
   void WriteHeldReports();
+  // Queues the `obs` batches held in the current packets as a report, when
+  // an error ends the run before their report is due.
+  void QueueCompletedBatches(int obs) noexcept;
   static unsigned long StaticOutputThreadFunc(void* simulator);
   static unsigned long StaticSocketThreadFunc(void* simulator);
   int SocketThreadFunc();

@@ -103,6 +103,24 @@ void SimulatorClass::WriteHeldReports()
   simMgrSocket = manager;
 }
 
+void SimulatorClass::QueueCompletedBatches(int obs) noexcept
+{
+  if (obs <= 0 || sumPacket == nullptr || squaresPacket == nullptr) {
+    return;
+  }
+  for (int k = 0; k < numPVs; ++k) {
+    sumPacket->counts[k] = obs;
+    squaresPacket->counts[k] = obs;
+  }
+  // A packet the full queue has no room for stays the simulator's.
+  if (fullQueue->Put(sumPacket)) {
+    sumPacket = nullptr;
+    if (fullQueue->Put(squaresPacket)) {
+      squaresPacket = nullptr;
+    }
+  }
+}
+
 void SimulatorClass::ResetDataPacketBuffer()
 {
   while (DataPacket* packet = fullQueue->Take()) {

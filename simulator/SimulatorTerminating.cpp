@@ -2,6 +2,7 @@
 // the last time point of the reward variables.
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <vector>
 
@@ -40,6 +41,20 @@ void SimulatorClass::TerminatingSimulation()
 
   traceContainer->newBatch();
   int obs = 0;
+  // An error that ends the run (an invalid distribution parameter, memory
+  // running out) keeps the batches completed since the last report: they
+  // are queued, and written before the files are closed.
+  struct KeepCompletedBatches {
+    SimulatorClass& sim;
+    const int& obs;
+    const int exceptions = std::uncaught_exceptions();
+    ~KeepCompletedBatches()
+    {
+      if (std::uncaught_exceptions() > exceptions) {
+        sim.QueueCompletedBatches(obs);
+      }
+    }
+  } keep{*this, obs};
 
   while (runStatus == 0) {
     now = 0.0;
@@ -97,8 +112,8 @@ void SimulatorClass::TerminatingSimulation()
         squaresPacket->counts[k] = obs;
       }
       cpuTime = (ProcessorClock::Milliseconds() - cpuTimer->startTicks) / 1000.0;
+      obs = 0;  // these batches are reported, whatever happens from here
       CheckReportSize(cpuTime);
-      obs = 0;
     }
 
     pvModel->SetState(initialState.data());

@@ -202,6 +202,26 @@ TEST(WriteFailure, FileSizeLimitStopsTheRunAndTheOtherFilesAreClosed)
   }
 }
 
+TEST(RunError, BatchesCompletedBeforeAnErrorAreWrittenWithTheClosingLines)
+{
+  // The error comes in the middle of a report of 7 batches; the batches
+  // before it are in both files, and the closing lines count them.
+  TempDir dir;
+  Child child(dir.path, {"-n", "7", "-a", "out.txt", "-b", "out.bin"},
+              [] { setenv("ENGINE_TESTMODEL", "late-invalid-delay", 1); });
+  ASSERT_TRUE(child.Wait());
+  EXPECT_EQ(child.ExitCode(), 1);
+  EXPECT_NE(child.Err().find("INVALID_DIST_PARAMS: value is non-positive"), std::string::npos) << child.Err();
+  const AsciiFile ascii(child.File("out.txt"));
+  const BinaryFile bin(child.File("out.bin"));
+  ASSERT_GT(ascii.closingBatches, 0);
+  EXPECT_NE(ascii.closingBatches % 7, 0) << "a partial report was due";
+  EXPECT_EQ(ascii.variableZero, ascii.closingBatches);
+  EXPECT_EQ(bin.headerBatches, ascii.closingBatches);
+  EXPECT_EQ(bin.variableZero, ascii.closingBatches);
+  EXPECT_TRUE(bin.whole);
+}
+
 TEST(WriteFailure, BinaryFileThatCannotSeekIsRefusedAtStartUp)
 {
   TempDir dir;
