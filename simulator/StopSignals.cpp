@@ -25,6 +25,12 @@ void StopSignals::Install()
   // SA_RESETHAND: the next signal of the kind takes its default action.
   action.sa_flags = SA_RESTART | SA_RESETHAND;
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored from the start stays ignored: nohup, or a
+    // background job of a shell without job control, asked for that.
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+      continue;
+    }
     sigaction(signal, &action, nullptr);
   }
 }

@@ -5,7 +5,8 @@
 // the first signal, and the simulation loops end at their next batch
 // boundary, so that the result files are finished and closed.  Each
 // handler is reset when it runs: a second signal of the same kind ends the
-// process at once.
+// process at once.  A signal the program was started with ignored (nohup)
+// stays ignored.
 class StopSignals {
 public:
   // Installs the handlers (the program entry does, once).

@@ -276,6 +276,20 @@ TEST(StopSignal, SecondSignalOfTheKindEndsTheProcessAtOnce)
   close(reader);
 }
 
+TEST(StopSignal, SignalIgnoredAtStartStaysIgnored)
+{
+  // As under nohup: SIGHUP changes nothing, SIGTERM still stops the run.
+  TempDir dir;
+  Child child(dir.path, {"-n", "7", "-a", "out.txt"}, [] { signal(SIGHUP, SIG_IGN); });
+  ASSERT_TRUE(GrowsPast(dir / "out.txt", 4096));
+  kill(child.pid, SIGHUP);
+  EXPECT_FALSE(child.Wait(300));
+  kill(child.pid, SIGTERM);
+  ASSERT_TRUE(child.Wait());
+  EXPECT_EQ(child.ExitCode(), 128 + SIGTERM);
+  EXPECT_EQ(child.Err().rfind("Stopped by signal 15 after ", 0), 0u) << child.Err();
+}
+
 TEST(SharedFile, TwoOutputsOfOneRunOnOneFileAreRefusedAndTheFileIsKept)
 {
   struct Case {

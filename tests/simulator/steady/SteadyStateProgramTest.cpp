@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
@@ -95,13 +99,21 @@ TEST(SteadyStateProgram, WindowsThatCanNoLongerMoveEndTheRun)
   }
 }
 
-TEST(SteadyStateProgram, StopSignalReportsTheClosedWindowsAndExitsWith130)
+TEST(SteadyStateProgram, StopSignalReportsTheClosedWindowsAndExitsWith143)
 {
   // No batch limit: only the signal ends the run.
-  RunResult r = RunProgramIn("engine_steady_cli_", ENGINE_STEADY_SIM, {"-t", "0", "-n", "5", "-a", "out.txt"},
-                             "timeout --preserve-status -s INT 0.5 env -u SIMTEST STEADY_TESTMODEL=");
-  EXPECT_EQ(r.code, 130) << r.err;
-  EXPECT_NE(r.err.find("Stopped by signal 2 after "), std::string::npos) << r.err;
+  const std::string dir = MakeTempDir("engine_steady_cli_");
+  const std::string command = "cd " + ShellQuote(dir) + " && { env -u SIMTEST STEADY_TESTMODEL= " +
+                              ShellQuote(ENGINE_STEADY_SIM) +
+                              " -t 0 -n 5 -a out.txt > stdout.txt 2> stderr.txt & p=$!; sleep 0.5; kill -TERM $p; "
+                              "wait $p; }";
+  const int status = std::system(command.c_str());
+  RunResult r;
+  r.dir = dir;
+  r.cleanup = std::shared_ptr<void>(nullptr, [dir](void*) { std::filesystem::remove_all(dir); });
+  r.err = r.File("stderr.txt");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << r.err;
+  EXPECT_EQ(r.err.rfind("Stopped by signal 15 after ", 0), 0u) << r.err;
   const std::string ascii = r.File("out.txt");
   ASSERT_GT(ascii.size(), 21u);
   EXPECT_EQ(ascii.substr(ascii.size() - 21), "#META_DATA,BATCHES=0\n") << "closed, as every steady-state file";
