@@ -12,6 +12,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -266,7 +267,16 @@ TEST(StopSignal, SecondSignalOfTheKindEndsTheProcessAtOnce)
   const int reader = open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   Child child(dir.path, {"-n", "7", "-a", "fifo"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Until the pipe is about full (less room than one buffer of the
+  // program's stream) and the program waits in its write.
+  const int nearlyFull = fcntl(reader, F_GETPIPE_SZ) - 16384;
+  int queued = 0;
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while ((ioctl(reader, FIONREAD, &queued) != 0 || queued < nearlyFull) && Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GE(queued, nearlyFull);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   kill(child.pid, SIGTERM);
   EXPECT_FALSE(child.Wait(300)) << "the first signal waits for the blocked write";
   kill(child.pid, SIGTERM);

@@ -105,8 +105,10 @@ TEST(SteadyStateProgram, StopSignalReportsTheClosedWindowsAndExitsWith143)
   const std::string dir = MakeTempDir("engine_steady_cli_");
   const std::string command = "cd " + ShellQuote(dir) + " && { env -u SIMTEST STEADY_TESTMODEL= " +
                               ShellQuote(ENGINE_STEADY_SIM) +
-                              " -t 0 -n 5 -a out.txt > stdout.txt 2> stderr.txt & p=$!; sleep 0.5; kill -TERM $p; "
-                              "wait $p; }";
+                              " -t 0 -n 5 -a out.txt > stdout.txt 2> stderr.txt & p=$!; "
+                              // The header written: the handler is in place.
+                              "i=0; while [ ! -s out.txt ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; "
+                              "sleep 0.2; kill -TERM $p; wait $p; }";
   const int status = std::system(command.c_str());
   RunResult r;
   r.dir = dir;
