@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "simulator/net/ZilvexMutex.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestText.h"
 
@@ -28,65 +29,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The test program started in `dir`, its standard output and error in files
-// there; `prepare` runs in the child before the program starts.  Killed and
-// reaped at the end whatever happened.
-struct Child {
-  pid_t pid = -1;
-  std::string dir;
-  int status = -1;  // the raw wait status once ended
-
+// The test program in `dir`.
+struct Child : ChildProcess {
   Child(const std::string& directory, const std::vector<std::string>& args,
         const std::function<void()>& prepare = [] {})
-      : dir(directory)
+      : ChildProcess(directory, ENGINE_TEST_SIM, args, prepare)
   {
-    pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(out, 1);
-      dup2(err, 2);
-      close(out);
-      close(err);
-      prepare();
-      std::vector<std::string> all = {ENGINE_TEST_SIM};
-      all.insert(all.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (std::string& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      unsetenv("SIMTEST");
-      execv(ENGINE_TEST_SIM, argv.data());
-      _exit(127);
-    }
   }
-
-  ~Child()
-  {
-    if (pid > 0 && status == -1) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-
-  // True once the program has ended (within `ms`).
-  bool Wait(int ms = 30000)
-  {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-      int s = 0;
-      if (waitpid(pid, &s, WNOHANG) == pid) {
-        status = s;
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-
-  int ExitCode() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-  std::string File(const std::string& name) const { return ReadFile(dir + "/" + name); }
-  std::string Err() const { return File("stderr.txt"); }
 };
 
 // Waits until `path` has more than `bytes` bytes (bounded).
@@ -186,7 +135,7 @@ TEST(WriteFailure, FileSizeLimitStopsTheRunAndTheOtherFilesAreClosed)
     EXPECT_TRUE(std::regex_match(child.Err(), std::regex("ERROR: Cannot write the " + c.failing +
                                                          ": File too large\n")))
         << child.Err();
-    EXPECT_EQ(child.File("stdout.txt").find("GOOD EXIT"), std::string::npos);
+    EXPECT_EQ(child.Out().find("GOOD EXIT"), std::string::npos);
 
     const bool asciiFails = c.failing.rfind("ASCII", 0) == 0;
     const AsciiFile ascii(child.File("out.txt"));
@@ -255,7 +204,7 @@ TEST(StopSignal, FinishesTheBatchWritesEveryReportAndExitsWith128PlusN)
     EXPECT_EQ(bin.headerBatches, ascii.closingBatches);
     EXPECT_EQ(bin.variableZero, ascii.closingBatches);
     EXPECT_TRUE(bin.whole) << "no half-written message";
-    EXPECT_EQ(child.File("stdout.txt").find("GOOD EXIT"), std::string::npos);
+    EXPECT_EQ(child.Out().find("GOOD EXIT"), std::string::npos);
   }
 }
 
