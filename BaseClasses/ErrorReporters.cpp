@@ -3,11 +3,14 @@
 #include <cstdlib>
 #include <iostream>
 
+const char* InsufficientMemory::what() const noexcept
+{
+  return "Insufficient Memory to allocate dynamic data structures from heap memory\nExiting program...";
+}
+
 void MemoryAllocationError()
 {
-  std::cerr << "Insufficient Memory to allocate dynamic data structures from heap memory" << std::endl;
-  std::cerr << "Exiting program..." << std::endl;
-  std::exit(1);
+  throw InsufficientMemory();
 }
 
 void MemoryError()

@@ -1,9 +1,20 @@
 #ifndef ZILVEX_ERRORREPORTERS_H
 #define ZILVEX_ERRORREPORTERS_H
 
+#include <new>
+
 // Framework error reports: fixed English lines on the standard error stream.
 // Only MemoryAllocationError and InvalidStructType end the program.
 
+// What MemoryAllocationError throws: its text is the program's message.
+// It ends the program through the error path of the program entry, which
+// closes the result files with their closing lines.
+class InsufficientMemory : public std::bad_alloc {
+public:
+  const char* what() const noexcept override;
+};
+
+// Throws InsufficientMemory.
 [[noreturn]] void MemoryAllocationError();
 void MemoryError();
 void ErrorEmptyParameter(const char* p);

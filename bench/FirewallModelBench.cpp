@@ -105,13 +105,15 @@ void BM_BuildModel(benchmark::State& state)
 // of a child spawned straight from this process would start from this
 // process's own peak, which the plain search above makes large.)  Returns
 // false when the program or the measurement failed.
-bool runProgram(const char* program, int batches, double* cpuSeconds, double* peakKilobytes)
+bool runProgram(const char* program, int batches, double* cpuSeconds, double* peakKilobytes,
+                const std::vector<std::string>& options = {})
 {
   const std::string stem = "/tmp/firewall_bench_" + std::to_string(getpid());
   const std::string out = stem + ".txt";
   const std::string times = stem + ".time";
   std::vector<std::string> args{"/usr/bin/time", "-f", "%U %S %M", "-o", times, program,
                                 "-N", std::to_string(batches), "-a", out};
+  args.insert(args.end(), options.begin(), options.end());
   std::vector<char*> argv;
   for (std::string& a : args)
     argv.push_back(a.data());
@@ -164,6 +166,23 @@ void BM_Program(benchmark::State& state, const char* program)
   state.counters["peak_MB"] = peak / 1024.0;
 }
 
+// One batch with a report size of ten million: the memory a run takes
+// follows the observations it holds, not -n.
+void BM_LargeReportSize(benchmark::State& state, const char* program)
+{
+  double peak = 0;
+  for (auto _ : state) {
+    double cpu = 0;
+    double p = 0;
+    if (!runProgram(program, 1, &cpu, &p, {"-n", "10000000"})) {
+      state.SkipWithError("the program or /usr/bin/time failed");
+      return;
+    }
+    peak = p > peak ? p : peak;
+  }
+  state.counters["peak_MB"] = peak / 1024.0;
+}
+
 }  // namespace
 
 BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_StrongFirewallsTALVEK,
@@ -186,5 +205,8 @@ BENCHMARK_CAPTURE(BM_Program, strong, STRONG_PROGRAM)
   ->Name("Program/strong")->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Program, weak, WEAK_PROGRAM)
   ->Name("Program/weak")->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+BENCHMARK_CAPTURE(BM_LargeReportSize, strong, STRONG_PROGRAM)
+  ->Name("LargeReport/strong")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -33,7 +33,7 @@ awk -v cores="$(nproc)" '
   /"nodes":/             { nodes[model, kind] = number($0) }
   /"batches_per_cpu_s":/ { rate[model] = number($0) }
   /"cpu_s":/             { cpu[model] = number($0) }
-  /"peak_MB":/           { peak[model] = number($0) }
+  /"peak_MB":/           { peak[family, model] = number($0) }
   /"error_message":/     { failed = 1 }
   END {
     line = "------------------------------------------------------------------------"
@@ -57,9 +57,13 @@ awk -v cores="$(nproc)" '
     printf "%-52s %9.3f %9.3f\n", "10,000-batch run: processor time (s)", cpu["strong"], cpu["weak"]
     printf "%-52s %9.0f %9.0f\n", "10,000-batch run: batches per CPU-second", rate["strong"], rate["weak"]
     printf "%-52s %9.1f %9.1f\n", "10,000-batch run: peak memory (MB, target < 100)", \
-      peak["strong"], peak["weak"]
+      peak["Program", "strong"], peak["Program", "weak"]
+    printf "%-52s %9.1f %9s\n", "-n 10000000 -N 1: peak memory (MB, target < 20)", \
+      peak["LargeReport", "strong"], "-"
     printf "%s\n", line
     ok = !failed && speed["strong"] >= 50 && speed["weak"] >= 50 \
-         && peak["strong"] > 0 && peak["strong"] < 100 && peak["weak"] > 0 && peak["weak"] < 100
+         && peak["Program", "strong"] > 0 && peak["Program", "strong"] < 100 \
+         && peak["Program", "weak"] > 0 && peak["Program", "weak"] < 100 \
+         && peak["LargeReport", "strong"] > 0 && peak["LargeReport", "strong"] < 20
     printf "Targets %s\n", ok ? "met" : "NOT met"
   }' "$json"

@@ -2,6 +2,7 @@
 
 #include "simulator/SimulatorClass.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +21,9 @@
 #include "reward/PerformanceVariableNode.h"
 #include "simulator/DataPacket.h"
 #include "simulator/EventList.h"
+#include "simulator/OutputFileClaims.h"
 #include "simulator/PacketQueue.h"
+#include "simulator/StopSignals.h"
 #include "simulator/net/ZilvexSocket.h"
 #include "simulator/trace/TraceFileContainer.h"
 #include "simulator/trace/TraceFileXML.h"
@@ -166,20 +169,62 @@ static void RefuseUnopenedTrace(const TraceFile* sink, const std::string& fileNa
   }
 }
 
+// A result file opened through its claimed path, or by its name where that
+// path cannot be opened (no /proc).
+template <class Create>
+static std::ofstream* OpenClaimed(const std::string& path, const char* name, Create create)
+{
+  std::ofstream* file = create(path.c_str());
+  if (!file->is_open() && path != name) {
+    delete file;
+    file = create(name);
+  }
+  return file;
+}
+
 void SimulatorClass::Build()
 {
+  // Every output is claimed, and refused when it cannot be written, before
+  // any of them is created or emptied.
+  claims = new OutputFileClaims();
+  std::string asciiPath;
+  std::string binPath;
+  std::string textPath;
+  std::string xmlPath;
+  const bool traceToFiles = (textTrace || xmlTrace) && !traceFileName.empty();
+  if (asciiFileName != nullptr) {
+    asciiPath = claims->Claim("ASCII result file", asciiFileName, false);
+  }
+  if (binFileName != nullptr) {
+    binPath = claims->Claim("binary result file", binFileName, true);
+  }
+  if (traceToFiles && textTrace) {
+    textPath = claims->Claim("trace file", traceFileName + ".txt", false);
+  }
+  if (traceToFiles && xmlTrace) {
+    xmlPath = claims->Claim("trace file", traceFileName + ".xml", false);
+  }
+
   // A result file that cannot be made would silently drop every
   // observation of the run: refuse to start instead.
   if (asciiFileName != nullptr) {
-    asciiFile = CreateAsciiFile(asciiFileName);
+    asciiFile = OpenClaimed(asciiPath, asciiFileName, [this](const char* n) { return CreateAsciiFile(n); });
     if (!asciiFile->is_open()) {
       throw std::runtime_error(std::string("ERROR: Cannot create the ASCII result file ") + asciiFileName);
     }
+    if (asciiFile->fail()) {
+      outputFailed = true;  // reported here, not again when it is closed
+      throw std::runtime_error(WriteFailureText("ASCII result file", asciiFileName));
+    }
   }
   if (binFileName != nullptr) {
-    binFile = CreateBinFile(binFileName);
+    binFile = OpenClaimed(binPath, binFileName, [this](const char* n) { return CreateBinFile(n); });
     if (!binFile->is_open()) {
       throw std::runtime_error(std::string("ERROR: Cannot create the binary result file ") + binFileName);
+    }
+    if (binFile->fail()) {
+      outputFailed = true;  // reported here, not again when it is closed
+      throw std::runtime_error(WriteFailureText("binary result file", binFileName));
     }
   }
 
@@ -189,7 +234,7 @@ void SimulatorClass::Build()
     // The text trace, when present, is always the first sink.
     if (textTrace) {
       if (!traceFileName.empty()) {
-        textTraceFile = new TraceFileZilvex((traceFileName + ".txt").c_str());
+        textTraceFile = new TraceFileZilvex(textPath.c_str());
         RefuseUnopenedTrace(textTraceFile, traceFileName + ".txt");
       } else {
         std::cout << "Adding cout: " << std::endl;
@@ -200,7 +245,7 @@ void SimulatorClass::Build()
     }
     if (xmlTrace) {
       if (!traceFileName.empty()) {
-        xmlTraceFile = new TraceFileXML((traceFileName + ".xml").c_str());
+        xmlTraceFile = new TraceFileXML(xmlPath.c_str());
         RefuseUnopenedTrace(xmlTraceFile, traceFileName + ".xml");
       } else {
         xmlTraceFile = new TraceFileXML(&std::cout);
@@ -209,6 +254,7 @@ void SimulatorClass::Build()
       traceContainer->AddTraceFile(xmlTraceFile);
     }
   }
+  claims->Keep();
 
   study = GenerateStudy();
   traceContainer->addStudy(study);
@@ -286,6 +332,28 @@ void SimulatorClass::Build()
   TheDistribution->generator->srnd(static_cast<std::uint32_t>(seed == 0 ? DefaultSeed : seed));
 
   numPVs = pvModel->numNodes;
+  RefuseOversizedReports();
+}
+
+long long SimulatorClass::LargestReportSize(int count)
+{
+  // A data message is 9 + 7 x E + 8 x V bytes for E entries holding V
+  // values in all, with every reward variable an entry of n values.
+  if (count <= 0) {
+    return INT32_MAX;
+  }
+  return (static_cast<long long>(INT32_MAX) - 9 - 7LL * count) / (8LL * count);
+}
+
+void SimulatorClass::RefuseOversizedReports()
+{
+  const long long largest = LargestReportSize(numPVs);
+  if (reportSize > largest) {
+    throw std::runtime_error("ERROR: -n " + std::to_string(reportSize) + " is too large: a report of the " +
+                             std::to_string(numPVs) +
+                             " reward variables must fit one data message, so this model allows at most -n " +
+                             std::to_string(largest));
+  }
 }
 
 void SimulatorClass::Run()
@@ -295,10 +363,18 @@ void SimulatorClass::Run()
   if (terminating == 0) {
     RefuseUnusableSteadyState();
   }
-  if (waitForManager) {
+  if (StopSignals::Received() != 0) {
+    runStatus = 2;
+  } else if (waitForManager) {
     simMgrSocket = WaitForSimMgrConnection(60000);
+    if (listenFailed) {
+      throw std::runtime_error("ERROR: No port to listen on for the simulation manager: the run cannot start");
+    }
     if (simMgrSocket == nullptr) {
       runStatus = 2;
+      if (StopSignals::Received() == 0) {
+        std::cerr << "!! No simulation manager connected within 60 s: no replication was run" << std::endl;
+      }
     }
   }
   if (terminating != 0) {
@@ -306,19 +382,97 @@ void SimulatorClass::Run()
   } else {
     SteadyStateSimulation();
   }
-  if (binFile != nullptr) {
-    RewriteAndCloseBinFile();
-  }
   traceContainer->printFooter();
+  CloseResultAndTraceFiles();
   std::cout << "Actions fired: " << actionsFired << std::endl;
   const double used =
       cpuTimer != nullptr ? (ProcessorClock::Milliseconds() - cpuTimer->startTicks) / 1000.0 : 0.0;
   std::cout << "CPU time (s): " << used << std::endl;
+  PrintRunEnd();
+}
+
+void SimulatorClass::PrintRunEnd()
+{
+  if (outputFailed) {
+    return;  // its own message has been printed
+  }
+  if (StopSignals::Received() != 0) {
+    std::cout.flush();
+    std::cerr << "Stopped by signal " << StopSignals::Received() << " after " << numBatches << " replications"
+              << std::endl;
+  } else if (!linkFailure.empty() && !managerQuit) {
+    std::cout.flush();
+    std::cerr << "ERROR: The simulation manager's link failed after " << numBatches
+              << " replications: " << linkFailure << std::endl;
+  }
+}
+
+int SimulatorClass::ExitStatus() const
+{
+  if (outputFailed) {
+    return 1;
+  }
+  if (StopSignals::Received() != 0) {
+    return 128 + StopSignals::Received();
+  }
+  if (!linkFailure.empty() && !managerQuit) {
+    return 1;
+  }
+  return 0;
+}
+
+void SimulatorClass::CloseResultAndTraceFiles()
+{
+  if (binFile != nullptr) {
+    RewriteAndCloseBinFile();
+  }
+  if (asciiFile != nullptr) {
+    CloseAsciiFile(asciiFile);
+    CheckOutput(asciiFile, "ASCII result file", asciiFileName);
+    delete asciiFile;
+    asciiFile = nullptr;
+  }
+  CloseTraceFile(textTraceFile, traceFileName + ".txt");
+  CloseTraceFile(xmlTraceFile, traceFileName + ".xml");
+}
+
+void SimulatorClass::CloseTraceFile(TraceFile* sink, const std::string& name)
+{
+  if (sink == nullptr || sink->fileStream == nullptr || !sink->fileStream->is_open()) {
+    return;
+  }
+  sink->fileStream->close();
+  CheckOutput(sink->fileStream, "trace file", name.c_str());
+}
+
+void SimulatorClass::CheckBinFile()
+{
+  // A detach command's file that could not be created was never open: the
+  // run goes on without it, as its message said.
+  if (binFile != nullptr && binFile->is_open()) {
+    CheckOutput(binFile, "binary result file", binFileName);
+  }
+}
+
+bool SimulatorClass::CheckTraceFiles()
+{
+  bool good = true;
+  for (TraceFile* sink : {static_cast<TraceFile*>(textTraceFile), static_cast<TraceFile*>(xmlTraceFile)}) {
+    if (sink != nullptr && sink->fileStream != nullptr && sink->fileStream->fail()) {
+      good = CheckOutput(sink->fileStream, "trace file",
+                         (traceFileName + (sink == textTraceFile ? ".txt" : ".xml")).c_str()) && good;
+    }
+  }
+  return good;
 }
 
 void SimulatorClass::RewriteAndCloseBinFile()
 {
+  const bool wasOpen = binFile->is_open();
   CloseBinFile(binFile);
+  if (wasOpen) {
+    CheckOutput(binFile, "binary result file", binFileName);
+  }
   delete binFile;
   binFile = nullptr;
 }
@@ -351,23 +505,26 @@ void SimulatorClass::Shutdown()
   delete listenSocket;
   listenSocket = nullptr;
 
+  // Reports held back when an error ended the run still reach the files,
+  // whose closing lines count their batches.
+  if (fullQueue != nullptr && fullQueue->Size() > 0 && (asciiFile != nullptr || binFile != nullptr)) {
+    try {
+      WriteHeldReports();
+    } catch (const std::exception&) {
+      // Memory may have run out: the files are closed all the same.
+    }
+  }
+  CloseResultAndTraceFiles();
   delete traceContainer;
   traceContainer = nullptr;
-  // The sinks go after the container, which only refers to them; deleting
-  // them flushes and closes their files.
+  // The sinks go after the container, which only refers to them.
   delete textTraceFile;
   textTraceFile = nullptr;
   delete xmlTraceFile;
   xmlTraceFile = nullptr;
-
-  if (asciiFile != nullptr) {
-    CloseAsciiFile(asciiFile);
-    delete asciiFile;
-    asciiFile = nullptr;
-  }
-  if (binFile != nullptr) {
-    RewriteAndCloseBinFile();
-  }
+  // The locks go once the files are closed.
+  delete claims;
+  claims = nullptr;
 
   for (PacketQueue* queue : {fullQueue, freeQueue}) {
     if (queue == nullptr) {

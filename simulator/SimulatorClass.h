@@ -17,9 +17,11 @@ class BaseStudyClass;
 class DataPacket;
 class Event;
 class EventList;
+class OutputFileClaims;
 class PacketQueue;
 class PerformanceVariableNode;
 class PVModel;
+class TraceFile;
 class TraceFileContainer;
 class TraceFileXML;
 class TraceFileZilvex;
@@ -41,6 +43,11 @@ public:
   SimulatorClass& operator=(const SimulatorClass&) = delete;
 
   void Run();
+
+  // The program's exit status after Run: 0; 1 after a result or trace file
+  // could not be written or the manager link failed; 128 + N after stop
+  // signal N (the run's message has been printed).
+  int ExitStatus() const;
 
   // Command line.
   short ParseCommandLineOptions(int argc, char** argv);
@@ -82,6 +89,9 @@ public:
   // Writes the reports still held back when a loop ends, to the result
   // files only, so that they hold every batch counted.
   void WriteHeldReports();
+  // Queues the `obs` batches held in the current packets as a report, when
+  // an error ends the run before their report is due.
+  void QueueCompletedBatches(int obs) noexcept;
   static unsigned long StaticOutputThreadFunc(void* simulator);
   static unsigned long StaticSocketThreadFunc(void* simulator);
   int SocketThreadFunc();
@@ -102,6 +112,21 @@ public:
   void UpdateBinFileHeader(std::ofstream* file);
   void CloseBinFile(std::ofstream* file);
   static std::string FormatValue(double value);
+  // After a write, flush, seek or close of an output stream: true when it
+  // is still good.  The first failure of the run prints "ERROR: Cannot
+  // write the <kind> <name>: <reason>", stops the run before its next batch
+  // and makes the exit status 1; later ones are not reported again.
+  bool CheckOutput(const std::ios* stream, const char* kind, const char* name);
+  // "ERROR: Cannot write the <kind> <name>: <reason>", the reason from errno.
+  static std::string WriteFailureText(const char* kind, const char* name);
+  // The same for the binary file, when it is open, and for the trace
+  // files, whose writes are checked once a batch.
+  void CheckBinFile();
+  bool CheckTraceFiles();
+  // A send to, or a poll or read of, the manager's connection failed (the
+  // reason in errno): the run stops, and ends with exit status 1 unless the
+  // manager had quit.
+  void ManagerLinkFailed();
 
   // Simulation-manager link.
   ZilvexSocket* WaitForSimMgrConnection(int timeout);
@@ -170,6 +195,10 @@ public:
   std::ofstream* asciiFile;
   std::ofstream* binFile;
   int numBatches;
+  bool outputFailed = false;  // a result or trace file could not be written
+  bool listenFailed = false;  // -w found no port to listen on
+  bool managerQuit = false;   // the manager's quit command came
+  std::string linkFailure;    // why the manager link failed, "" while it works
 
 private:
   void SetDefaults();
@@ -194,8 +223,17 @@ private:
   // SIMTEST read like the numeric options (empty or non-numeric is 0).
   static int ReadSimTest(bool& isSet);
 
+  // The largest -n for which a report of every reward variable still fits
+  // one data message (its length is an int32).
+  static long long LargestReportSize(int numPVs);
+  void RefuseOversizedReports();
+  void CloseResultAndTraceFiles();
+  void CloseTraceFile(TraceFile* sink, const std::string& name);
+  void PrintRunEnd();
+
   int* considered;          // index array handed to ConsiderOnly
   bool shutDown;
+  OutputFileClaims* claims = nullptr;  // locks of the output files
 };
 
 // The study factory of the model the program is built with.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "simulator/SimulatorClass.h"
+#include "simulator/StopSignals.h"
 #include "simulator/net/ZilvexSocket.h"
 
 namespace {
@@ -127,8 +128,10 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
   char byte = 0;
   if (socket->RecvBlock(&byte, 1) != 1) {
     if (socket->GetErrorString() != nullptr) {
+      const int code = errno;
       std::cout << "Error reading socket 'read'... Exiting." << std::endl;
-      sim.runStatus = 2;
+      errno = code;
+      sim.ManagerLinkFailed();
     }
     return Command::NoByte;
   }
@@ -138,6 +141,7 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
       return Command::Handled;
     case 2:
       std::cout << "SOCKET::Quit" << std::endl;
+      sim.managerQuit = true;  // a reply that cannot be sent changes nothing
       SendReply(sim, socket, 254, 2);
       sim.runStatus = 2;
       return Command::Handled;
@@ -186,6 +190,8 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
 
 ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
 {
+  // Until a port listens: no manager could ever connect.
+  listenFailed = true;
   if (!RenewListenSocket(listenSocket)) {
     return nullptr;
   }
@@ -219,6 +225,7 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
     return nullptr;
   }
   port = static_cast<unsigned short>(listenSocket->LocalPort());
+  listenFailed = false;
 
   // A connection that goes away between the poll and the accept must not
   // block the accept.
@@ -229,7 +236,8 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
   bool accepted = false;
   const bool limited = timeout != -1;
   int remaining = timeout;
-  while (runStatus == 0) {
+  // A stop signal ends the wait too, within one accept time-out.
+  while (runStatus == 0 && StopSignals::Received() == 0) {
     if (accepted) {
       return connection;
     }
@@ -264,8 +272,10 @@ void SimulatorClass::ListenToSimMgr(ZilvexSocket* socket)
   if (socket->Select(pollTimeout)) {
     HandleCommand(*this, socket);
   } else if (socket->GetErrorString() != nullptr) {
+    const int code = errno;
     std::cout << "Error reading socket 'select'... Exiting." << std::endl;
-    runStatus = 2;
+    errno = code;
+    ManagerLinkFailed();
   }
 }
 
@@ -279,9 +289,27 @@ void SimulatorClass::ListenToSimMgrLoop(ZilvexSocket* socket)
         return;
       }
     } else if (socket->GetErrorString() != nullptr) {
+      const int code = errno;
       std::cout << "Error reading socket 'select'... Exiting." << std::endl;
-      runStatus = 2;
+      errno = code;
+      ManagerLinkFailed();
       return;
     }
+  }
+}
+
+void SimulatorClass::ManagerLinkFailed()
+{
+  const int code = errno;
+  runStatus = 2;
+  if (!linkFailure.empty()) {
+    return;
+  }
+  if (code == EAGAIN || code == EWOULDBLOCK) {
+    linkFailure = "the manager accepted nothing for " + std::to_string(SendTimeoutMs / 1000) + " s";
+  } else if (code == 0) {
+    linkFailure = "the connection was closed";
+  } else {
+    linkFailure = std::strerror(code);
   }
 }

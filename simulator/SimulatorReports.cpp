@@ -33,8 +33,12 @@ bool SimulatorClass::CheckReportSize(double cpu)
   }
   const double ratio = cpu / outputCount;
 
+  // The queue owns them now: a failed allocation below must not leave them
+  // owned twice.
   fullQueue->Put(sumPacket);
+  sumPacket = nullptr;
   fullQueue->Put(squaresPacket);
+  squaresPacket = nullptr;
   sumPacket = freeQueue->Take();
   if (sumPacket == nullptr) {
     sumPacket = CreateDataPacket(numPVs);
@@ -68,9 +72,11 @@ int SimulatorClass::OutputThreadFunc()
     }
     if (simMgrSocket != nullptr || binFile != nullptr) {
       OutputDataBinary(simMgrSocket, binFile, sums, nullptr);
+      CheckBinFile();
     }
     if (asciiFile != nullptr) {
       OutputDataCSV(asciiFile, sums, nullptr);
+      CheckOutput(asciiFile, "ASCII result file", asciiFileName);
     }
     freeQueue->Put(sums);
     freeQueue->Put(squares);
@@ -80,6 +86,7 @@ int SimulatorClass::OutputThreadFunc()
   }
   if (binFile != nullptr) {
     UpdateBinFileHeader(binFile);
+    CheckBinFile();
   }
   return 0;
 }
@@ -94,6 +101,24 @@ void SimulatorClass::WriteHeldReports()
   simMgrSocket = nullptr;
   OutputThreadFunc();
   simMgrSocket = manager;
+}
+
+void SimulatorClass::QueueCompletedBatches(int obs) noexcept
+{
+  if (obs <= 0 || sumPacket == nullptr || squaresPacket == nullptr) {
+    return;
+  }
+  for (int k = 0; k < numPVs; ++k) {
+    sumPacket->counts[k] = obs;
+    squaresPacket->counts[k] = obs;
+  }
+  // A packet the full queue has no room for stays the simulator's.
+  if (fullQueue->Put(sumPacket)) {
+    sumPacket = nullptr;
+    if (fullQueue->Put(squaresPacket)) {
+      squaresPacket = nullptr;
+    }
+  }
 }
 
 void SimulatorClass::ResetDataPacketBuffer()

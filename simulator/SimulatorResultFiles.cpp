@@ -1,10 +1,12 @@
 // Result messages (manager link and binary file) and the two result files.
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 #include "simulator/DataPacket.h"
@@ -54,7 +56,7 @@ int SimulatorClass::Output(ZilvexSocket* socket, std::ostream* file, const doubl
   const int bytes = 8 * n;
   int result = bytes;
   if (socket != nullptr && bytes > 0 && socket->Send(reinterpret_cast<const char*>(buffer), bytes) <= 0) {
-    runStatus = 2;
+    ManagerLinkFailed();
     result = -1;
   }
   if (file != nullptr) {
@@ -70,7 +72,7 @@ int WriteField(SimulatorClass& sim, ZilvexSocket* socket, std::ostream* file, co
 {
   int result = static_cast<int>(N);
   if (socket != nullptr && socket->Send(reinterpret_cast<const char*>(bytes), static_cast<int>(N)) <= 0) {
-    sim.runStatus = 2;
+    sim.ManagerLinkFailed();
     result = -1;
   }
   if (file != nullptr) {
@@ -298,4 +300,27 @@ void SimulatorClass::CloseBinFile(std::ofstream* file)
 {
   UpdateBinFileHeader(file);
   file->close();
+}
+
+std::string SimulatorClass::WriteFailureText(const char* kind, const char* name)
+{
+  // Taken right after the failed operation, errno still says why.
+  const int code = errno;
+  return std::string("ERROR: Cannot write the ") + kind + " " + (name != nullptr ? name : "") + ": " +
+         (code != 0 ? std::strerror(code) : "unknown error");
+}
+
+bool SimulatorClass::CheckOutput(const std::ios* stream, const char* kind, const char* name)
+{
+  if (stream == nullptr || !stream->fail()) {
+    return true;
+  }
+  if (!outputFailed) {
+    const std::string text = WriteFailureText(kind, name);
+    outputFailed = true;
+    std::cout.flush();
+    std::cerr << text << std::endl;
+  }
+  runStatus = 2;
+  return false;
 }

@@ -19,6 +19,7 @@
 #include "simulator/Event.h"
 #include "simulator/EventList.h"
 #include "simulator/SimulatorClass.h"
+#include "simulator/StopSignals.h"
 #include "simulator/trace/TraceFile.h"
 #include "simulator/trace/TraceFileContainer.h"
 
@@ -159,7 +160,9 @@ void SimulatorClass::SteadyStateSimulation()
     // `now` is the time of the next event: windows ending before it, or at
     // it, are closed with the state that holds until then.
     CheckCompletedBatches(pvNodes, sumCounts.data(), squareCounts.data());
-    if (maxBatches > 0 && batchCountHeap->MinKey() >= maxBatches) {
+    // A stop signal ends the run at this event: the windows closed so far
+    // are reported, the open ones dropped.
+    if ((maxBatches > 0 && batchCountHeap->MinKey() >= maxBatches) || StopSignals::Received() != 0) {
       runStatus = 1;
     }
     if (!SimStepSS()) {

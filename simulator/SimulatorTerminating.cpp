@@ -2,6 +2,7 @@
 // the last time point of the reward variables.
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "simulator/EventList.h"
 #include "simulator/GlobalDebugLevel.h"
 #include "simulator/SimulatorClass.h"
+#include "simulator/StopSignals.h"
 #include "simulator/trace/TraceFileContainer.h"
 
 void SimulatorClass::TerminatingSimulation()
@@ -39,6 +41,20 @@ void SimulatorClass::TerminatingSimulation()
 
   traceContainer->newBatch();
   int obs = 0;
+  // An error that ends the run (an invalid distribution parameter, memory
+  // running out) keeps the batches completed since the last report: they
+  // are queued, and written before the files are closed.
+  struct KeepCompletedBatches {
+    SimulatorClass& sim;
+    const int& obs;
+    const int exceptions = std::uncaught_exceptions();
+    ~KeepCompletedBatches()
+    {
+      if (std::uncaught_exceptions() > exceptions) {
+        sim.QueueCompletedBatches(obs);
+      }
+    }
+  } keep{*this, obs};
 
   while (runStatus == 0) {
     now = 0.0;
@@ -83,8 +99,11 @@ void SimulatorClass::TerminatingSimulation()
     ++obs;
     ++numBatches;
 
-    const bool limitReached = maxBatches > 0 && numBatches >= maxBatches;
-    if (limitReached) {
+    CheckTraceFiles();
+    // A stop signal ends the run like the batch limit: this batch is the
+    // last, and its report is made.
+    const bool limitReached = (maxBatches > 0 && numBatches >= maxBatches) || StopSignals::Received() != 0;
+    if (limitReached && runStatus == 0) {
       runStatus = 1;
     }
     if (obs == reportSize || limitReached) {
@@ -93,8 +112,8 @@ void SimulatorClass::TerminatingSimulation()
         squaresPacket->counts[k] = obs;
       }
       cpuTime = (ProcessorClock::Milliseconds() - cpuTimer->startTicks) / 1000.0;
+      obs = 0;  // these batches are reported, whatever happens from here
       CheckReportSize(cpuTime);
-      obs = 0;
     }
 
     pvModel->SetState(initialState.data());

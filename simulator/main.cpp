@@ -4,10 +4,16 @@
 #include <iostream>
 
 #include "simulator/SimulatorClass.h"
+#include "simulator/StandardStreams.h"
+#include "simulator/StopSignals.h"
 #include "simulator/net/NetworkInitializer.h"
 
 int main(int argc, char** argv)
 {
+  // Before anything is opened: a closed standard stream must not pass its
+  // descriptor on to a file.
+  StandardStreams::ReopenClosed();
+  StopSignals::Install();
   std::ios::sync_with_stdio(false);
   try {
     NetworkInitializer network;
@@ -15,6 +21,11 @@ int main(int argc, char** argv)
     std::cout << "SIMULATOR::Preparing to run()" << std::endl;
     simulator.Run();
     std::cout.flush();
+    // A run that lost results, or was stopped, has said why by now.
+    const int status = simulator.ExitStatus();
+    if (status != 0) {
+      return status;
+    }
     std::ios::sync_with_stdio(true);
     std::cout << "SIMULATOR::MAIN()-GOOD EXIT" << std::endl;
     std::cerr << "SIMULATOR::MAIN()-GOOD EXIT" << std::endl;

@@ -1,6 +1,7 @@
 #include "simulator/trace/TraceFileXML.h"
 
 #include <algorithm>
+#include <climits>
 #include <sstream>
 
 #include "BaseClasses/BaseActionClass.h"
@@ -336,7 +337,11 @@ void TraceFileXML::printPostFireAction(BaseActionClass* action, BaseActionClass*
 
 void TraceFileXML::newBatch()
 {
-  ++batchCount;
+  // Only the first batches matter: the count stops at its largest value
+  // rather than wrapping back to them after years of batches.
+  if (batchCount < INT_MAX) {
+    ++batchCount;
+  }
   if (batchCount == 1 && out != nullptr) {
     writeClosingTags();
   }

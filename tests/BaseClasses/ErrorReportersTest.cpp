@@ -41,9 +41,15 @@ TEST(ErrorReportersTest, ReturningReportersWriteTheirLines)
 
 TEST(ErrorReportersDeathTest, FatalReporters)
 {
-  EXPECT_EXIT(MemoryAllocationError(), testing::ExitedWithCode(1),
-              "Insufficient Memory to allocate dynamic data structures from heap memory\n"
-              "Exiting program...\n");
+  // The program entry prints the text and exits with 1 after the files
+  // are closed.
+  try {
+    MemoryAllocationError();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::bad_alloc& error) {
+    EXPECT_STREQ(error.what(),
+                 "Insufficient Memory to allocate dynamic data structures from heap memory\nExiting program...");
+  }
   EXPECT_DEATH(InvalidStructType(),
                "ArrayType is invalid for struct element\npreparing to segfault\n");
 }

@@ -100,3 +100,16 @@ TEST(FirewallPrograms, WeakRunIsComplete)
   EXPECT_GT(reached, 0);
   std::filesystem::remove_all(dir);
 }
+
+TEST(FirewallPrograms, ReportSizeIsLimitedToWhatOneMessageCarries)
+{
+  // 13 reward variables: 9 + 7 x 13 + 8 x 13 x n bytes fit an int32 up to
+  // n = 20,648,880.
+  for (const char* program : {STRONG_PROGRAM, WEAK_PROGRAM}) {
+    RunResult r = RunProgramIn("firewall_programs", program, {"-N", "1", "-n", "20648881"}, "env");
+    EXPECT_EQ(r.code, 1) << program;
+    EXPECT_NE(r.err.find("so this model allows at most -n 20648880\n"), std::string::npos) << r.err;
+  }
+  RunResult largest = RunProgramIn("firewall_programs", STRONG_PROGRAM, {"-N", "1", "-n", "20648880"}, "env");
+  EXPECT_EQ(largest.code, 0) << largest.err;
+}

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BaseClasses/ErrorReporters.h"
 #include "simulator/DataPacket.h"
 #include "simulator/PacketQueue.h"
 #include "simulator/net/ZilvexSocket.h"
@@ -221,21 +222,35 @@ TEST(PacketQueue, RingKeepsOrderAndRefusesWhenFull)
   EXPECT_EQ(queue.Take(), nullptr);
 }
 
-TEST(DataPacketDeathTest, ImpossibleSizesAreAllocationErrors)
+TEST(DataPacket, ImpossibleSizesAreAllocationErrors)
 {
-  EXPECT_EXIT(DataPacket(0, 0, -1, 5), ::testing::ExitedWithCode(1), "Insufficient Memory");
-  EXPECT_EXIT(DataPacket(0, 0, INT_MAX, INT_MAX), ::testing::ExitedWithCode(1), "Insufficient Memory");
+  EXPECT_THROW(DataPacket(0, 0, -1, 5), InsufficientMemory);
+  EXPECT_THROW(DataPacket(0, 0, INT_MAX, INT_MAX), InsufficientMemory);
 }
 
-TEST(DataPacket, RowsAreZeroedAndStrided)
+TEST(DataPacket, RowsGrowWithTheObservationsAndKeepThem)
 {
   DataPacket packet(4, 5, 3, 2);
   EXPECT_EQ(packet.clientID, 4);
   EXPECT_EQ(packet.experiment, 5);
+  EXPECT_EQ(packet.capacity, 0) << "no room before the first observation";
   packet.Value(2, 1) = 9.0;
+  EXPECT_EQ(packet.capacity, 2) << "never more than the report size";
   EXPECT_EQ(packet.values[5], 9.0);
   EXPECT_EQ(packet.counts[2], 0);
   EXPECT_EQ(packet.values[0], 0.0);
+
+  // A report size of ten million holds only what was stored, and each row
+  // keeps its values across the growth steps.
+  DataPacket large(0, 0, 13, 10000000);
+  for (int obs = 0; obs < 100; ++obs) {
+    for (int k = 0; k < 13; ++k) large.Value(k, obs) = k * 1000 + obs;
+  }
+  EXPECT_LE(large.capacity, 128);
+  for (int k = 0; k < 13; ++k) {
+    for (int obs = 0; obs < 100; ++obs) ASSERT_EQ(large.Value(k, obs), k * 1000 + obs) << k << "," << obs;
+    EXPECT_EQ(large.Value(k, 100), 0.0);
+  }
 }
 
 }  // namespace

@@ -356,4 +356,43 @@ TEST(ManagerLink, ListenAddressOption)
   EXPECT_EQ(Split(s.received).messages.size(), 3u) << "handshake, then one report";
 }
 
+TEST(ManagerLink, NoPortToListenOnIsAStartUpFailure)
+{
+  // Not an address of this machine: every bind fails, nothing is sent.
+  Program p({"-w", "-p", "40000", "-i", "192.0.2.99", "-N", "1", "-a", "out.txt"});
+  ASSERT_TRUE(p.Finish());
+  EXPECT_EQ(p.exitCode, 1);
+  const std::string err = p.Err();
+  EXPECT_NE(err.find("ERROR: No port to listen on for the simulation manager: the run cannot start\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("GOOD EXIT"), std::string::npos);
+  const std::string ascii = p.File("out.txt");
+  EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=0\n");
+}
+
+TEST(ManagerLink, ManagerThatGoesAwayEndsTheRunWithStatusOne)
+{
+  Program p({"-w", "-p", "0", "-n", "1", "-a", "out.txt"});
+  const std::string line = p.WaitForLine(std::regex("REGISTER:  Port: \\[[0-9]+\\]"));
+  ASSERT_FALSE(line.empty());
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(std::stoi(line.substr(line.find('[') + 1))));
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  close(fd);
+  ASSERT_TRUE(p.Finish());
+  EXPECT_EQ(p.exitCode, 1);
+  const std::string err = p.Err();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(err, m, std::regex("ERROR: The simulation manager's link failed after ([0-9]+) "
+                                                   "replications: [^\n]+\n")))
+      << err;
+  EXPECT_EQ(err.find("GOOD EXIT"), std::string::npos);
+  const std::string ascii = p.File("out.txt");
+  EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=" + m[1].str() + "\n") << "the files are complete";
+}
+
 }  // namespace

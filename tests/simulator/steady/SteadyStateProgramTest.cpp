@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramRun.h"
 
 namespace {
@@ -93,6 +99,26 @@ TEST(SteadyStateProgram, WindowsThatCanNoLongerMoveEndTheRun)
     const std::string xml = r.File("trace.xml");
     EXPECT_EQ(xml.substr(xml.size() - 21), "</Sequence>\n</Trace>\n") << c.variant;
   }
+}
+
+TEST(SteadyStateProgram, StopSignalReportsTheClosedWindowsAndExitsWith143)
+{
+  // No batch limit: only the signal ends the run.
+  const std::string dir = MakeTempDir("engine_steady_cli_");
+  std::shared_ptr<void> cleanup(nullptr, [dir](void*) { std::filesystem::remove_all(dir); });
+  ChildProcess child(dir, ENGINE_STEADY_SIM, {"-t", "0", "-n", "5", "-a", "out.txt"},
+                     [] { setenv("STEADY_TESTMODEL", "", 1); });
+  // Its header written, the program has its handler in place.
+  for (int i = 0; i < 400 && child.File("out.txt").empty(); ++i) usleep(50000);
+  usleep(200000);
+  kill(child.pid, SIGTERM);
+  ASSERT_TRUE(child.Wait());
+  EXPECT_EQ(child.ExitCode(), 143) << child.Err();
+  EXPECT_EQ(child.Err().rfind("Stopped by signal 15 after ", 0), 0u) << child.Err();
+  const std::string ascii = child.File("out.txt");
+  ASSERT_GT(ascii.size(), 21u);
+  EXPECT_EQ(ascii.substr(ascii.size() - 21), "#META_DATA,BATCHES=0\n") << "closed, as every steady-state file";
+  EXPECT_NE(ascii.find("\n0,8.0\n"), std::string::npos) << "the windows closed so far are reported";
 }
 
 }  // namespace

@@ -49,6 +49,13 @@ void DefaultTestModel(TestModel& m)
   if (variant != nullptr && std::strcmp(variant, "invalid-delay") == 0) {
     success->delayFn = [] { return TheDistribution->Deterministic(0.0); };
   }
+  // The same after 200 delays: the run has completed batches by then.
+  if (variant != nullptr && std::strcmp(variant, "late-invalid-delay") == 0) {
+    success->delayFn = [] {
+      static int drawn = 0;
+      return ++drawn > 200 ? TheDistribution->Deterministic(0.0) : TheDistribution->Exponential(1.0);
+    };
+  }
   success->effectFn = [&m] { ++m.Value(0); };
   detect->enabledFn = [&m] { return m.Value(0) >= 1 && m.Value(1) == 0; };
   detect->delayFn = [] { return TheDistribution->Normal(3.0, 1.0); };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <memory>
 #include <sstream>
@@ -229,6 +231,27 @@ TEST(XmlTrace, DocumentIsClosedOnceHoweverTheRunEnds)
     CheckXml(text, &wellFormed);
     EXPECT_TRUE(wellFormed) << c.what << "\n" << text;
   }
+}
+
+TEST(XmlTrace, BatchCountStopsAtItsLargestValue)
+{
+  // An unlimited run reaches it: the count must neither overflow nor come
+  // back to the first batch, which would trace it again.
+  AtomicSetup s;
+  std::ostringstream out;
+  TraceFileXML sink(&out);
+  sink.printHeader(s.pv.get());
+  sink.newBatch();
+  sink.newBatch();
+  sink.batchCount = INT_MAX - 1;
+  for (int i = 0; i < 3; ++i) sink.newBatch();
+  EXPECT_EQ(sink.batchCount, INT_MAX);
+  const std::string before = out.str();
+  sink.printFireAction(s.probe, 1.0);
+  sink.printPostFireAction(s.probe, s.probe);
+  EXPECT_EQ(out.str(), before) << "nothing after the first batch is traced";
+  sink.printFooter();
+  EXPECT_EQ(CountOf(out.str(), "</Sequence>\n</Trace>\n"), 1);
 }
 
 TEST(XmlTrace, ModelWithoutStateArrayAndMarkupInNames)

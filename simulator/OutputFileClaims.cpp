@@ -1,0 +1,108 @@
+#include "simulator/OutputFileClaims.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+OutputFileClaims::~OutputFileClaims()
+{
+  Release();
+}
+
+void OutputFileClaims::Refuse(const std::string& message)
+{
+  Release();
+  throw std::runtime_error(message);
+}
+
+std::string OutputFileClaims::Claim(const std::string& kind, const std::string& name, bool regularOnly)
+{
+  const std::string what = "the " + kind + " " + name;
+  Entry entry;
+  entry.kind = kind;
+  entry.name = name;
+
+  struct stat info {};
+  const bool existed = ::stat(name.c_str(), &info) == 0;
+  if (existed && !S_ISREG(info.st_mode)) {
+    if (regularOnly) {
+      Refuse("ERROR: The " + kind + " " + name +
+             " must be a regular file: its header is rewritten after every report");
+    }
+    // Not opened here (a FIFO would wait for its reader), but what cannot
+    // be opened for writing at all is refused before anything is emptied.
+    if (S_ISDIR(info.st_mode) || ::access(name.c_str(), W_OK) != 0) {
+      Refuse("ERROR: Cannot create " + what);
+    }
+    // A device such as /dev/null may serve several outputs at once; a FIFO
+    // or a socket may not.
+    entry.identified = !S_ISCHR(info.st_mode);
+    entry.device = info.st_dev;
+    entry.inode = info.st_ino;
+  } else {
+    // Opened without O_TRUNC: a file another run is writing must not be
+    // emptied before the lock says whose it is.
+    entry.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (entry.fd < 0) {
+      Refuse("ERROR: Cannot create " + what);
+    }
+    entry.created = !existed;
+    if (::fstat(entry.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(entry.fd);
+      Refuse(regularOnly ? "ERROR: The " + kind + " " + name +
+                               " must be a regular file: its header is rewritten after every report"
+                         : "ERROR: Cannot create " + what);
+    }
+    entry.identified = true;
+    entry.device = info.st_dev;
+    entry.inode = info.st_ino;
+  }
+
+  for (const Entry& other : entries) {
+    if (entry.identified && other.identified && other.device == entry.device && other.inode == entry.inode) {
+      if (entry.fd >= 0) {
+        ::close(entry.fd);
+      }
+      Refuse("ERROR: The " + kind + " " + name + " is the same file as the " + other.kind + " " + other.name);
+    }
+  }
+
+  if (entry.fd >= 0 && ::flock(entry.fd, LOCK_EX | LOCK_NB) != 0) {
+    const int code = errno;
+    // Only this claim's own descriptor goes; the file belongs to the
+    // other run and stays as it is.
+    ::close(entry.fd);
+    if (code == EWOULDBLOCK) {
+      Refuse("ERROR: The " + kind + " " + name + " is being written by another run");
+    }
+    Refuse("ERROR: Cannot lock " + what + ": " + std::strerror(code));
+  }
+  entries.push_back(entry);
+  if (entry.fd < 0) {
+    return name;
+  }
+  return "/proc/self/fd/" + std::to_string(entry.fd);
+}
+
+void OutputFileClaims::Release()
+{
+  for (Entry& entry : entries) {
+    if (entry.fd < 0) {
+      continue;
+    }
+    if (!kept && entry.created) {
+      // Only while the name still leads to the file made here.
+      struct stat info {};
+      if (::stat(entry.name.c_str(), &info) == 0 && info.st_dev == entry.device && info.st_ino == entry.inode) {
+        ::unlink(entry.name.c_str());
+      }
+    }
+    ::close(entry.fd);
+    entry.fd = -1;
+  }
+  entries.clear();
+}

@@ -1,0 +1,22 @@
+#ifndef ZILVEX_STOPSIGNALS_H
+#define ZILVEX_STOPSIGNALS_H
+
+// SIGINT, SIGTERM and SIGHUP ask a run to stop: the handler only records
+// the first signal, and the simulation loops end at their next batch
+// boundary, so that the result files are finished and closed.  Each
+// handler is reset when it runs: a second signal of the same kind ends the
+// process at once.  A signal the program was started with ignored (nohup)
+// stays ignored.
+class StopSignals {
+public:
+  // Installs the handlers (the program entry does, once).
+  static void Install();
+
+  // The number of the first stop signal received, or 0.
+  static int Received();
+
+  // Forgets a received signal (for tests).
+  static void Clear();
+};
+
+#endif

@@ -1,0 +1,380 @@
+// How a run of the test program ends when its results could be lost: write
+// failures, stop signals, files shared with another output or another run,
+// closed standard streams and report sizes too large for one message.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "simulator/net/ZilvexMutex.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TestText.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The test program in `dir`.
+struct Child : ChildProcess {
+  Child(const std::string& directory, const std::vector<std::string>& args,
+        const std::function<void()>& prepare = [] {})
+      : ChildProcess(directory, ENGINE_TEST_SIM, args, prepare)
+  {
+  }
+};
+
+// Waits until `path` has more than `bytes` bytes (bounded).
+bool GrowsPast(const std::string& path, std::uintmax_t bytes)
+{
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  std::error_code error;
+  while (Clock::now() < end) {
+    if (std::filesystem::exists(path, error) && std::filesystem::file_size(path, error) > bytes) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+struct TempDir {
+  std::string path = MakeTempDir("engine_run_end_");
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// What an ASCII result file says: its closing line's batch count (-1 when
+// it has none) and the observations of variable 0, one per batch.
+struct AsciiFile {
+  long closingBatches = -1;
+  long variableZero = 0;
+  explicit AsciiFile(const std::string& text)
+  {
+    for (const std::string& line : Lines(text)) {
+      if (line.rfind("0,", 0) == 0) ++variableZero;
+      std::smatch m;
+      if (std::regex_match(line, m, std::regex("#META_DATA,BATCHES=([0-9]+)"))) closingBatches = std::stol(m[1]);
+    }
+  }
+};
+
+std::uint32_t U32(const std::string& b, size_t at)
+{
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3]));
+}
+
+// The batch count of a binary file's header, and the observations of
+// variable 0 in its complete messages; `whole` tells whether the messages
+// fill the file exactly.
+struct BinaryFile {
+  long headerBatches = -1;
+  long variableZero = 0;
+  bool whole = true;
+  explicit BinaryFile(const std::string& b)
+  {
+    std::smatch m;
+    const std::string header = b.substr(0, 256);
+    if (std::regex_search(header, m, std::regex(",BATCHES=([0-9]+),"))) headerBatches = std::stol(m[1]);
+    size_t at = 256;
+    while (at + 9 <= b.size()) {
+      const std::uint32_t length = U32(b, at);
+      if (length < 9 || at + length > b.size()) break;
+      variableZero += U32(b, at + 12);  // the count of the first entry, variable 0
+      at += length;
+    }
+    whole = at == b.size();
+  }
+};
+
+TEST(WriteFailure, DeviceWithoutSpaceEndsTheRunWithOneErrorLine)
+{
+  RunResult r = RunProgramIn("engine_run_end_", ENGINE_TEST_SIM, {"-N", "5", "-a", "/dev/full"}, "env -u SIMTEST");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "ERROR: Cannot write the ASCII result file /dev/full: No space left on device\n");
+  EXPECT_EQ(r.out.find("GOOD EXIT"), std::string::npos);
+}
+
+TEST(WriteFailure, FileSizeLimitStopsTheRunAndTheOtherFilesAreClosed)
+{
+  // Under a 16 KiB limit with SIGXFSZ ignored, the fastest-growing file
+  // fails first; the others are closed with their closing lines.
+  struct Case {
+    std::vector<std::string> args;
+    std::string failing;  // the file named in the error
+  };
+  const std::vector<Case> cases = {
+      {{"-n", "1", "-a", "out.txt"}, "ASCII result file out.txt"},
+      {{"-n", "1", "-a", "out.txt", "-b", "out.bin"}, "binary result file out.bin"},
+      {{"-n", "1", "-a", "out.txt", "-b", "out.bin", "-m", "-l", "4", "-f", "tr"}, "trace file tr.txt"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Child child(dir.path, c.args, [] {
+      rlimit limit{16384, 16384};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);
+    });
+    ASSERT_TRUE(child.Wait()) << c.failing;
+    EXPECT_EQ(child.ExitCode(), 1) << c.failing;
+    EXPECT_TRUE(std::regex_match(child.Err(), std::regex("ERROR: Cannot write the " + c.failing +
+                                                         ": File too large\n")))
+        << child.Err();
+    EXPECT_EQ(child.Out().find("GOOD EXIT"), std::string::npos);
+
+    const bool asciiFails = c.failing.rfind("ASCII", 0) == 0;
+    const AsciiFile ascii(child.File("out.txt"));
+    if (!asciiFails) {
+      EXPECT_GT(ascii.closingBatches, 0) << c.failing;
+      EXPECT_EQ(ascii.closingBatches, ascii.variableZero) << c.failing << ": every batch is in the file";
+    }
+    if (c.failing.rfind("trace", 0) == 0) {
+      const BinaryFile bin(child.File("out.bin"));
+      EXPECT_EQ(bin.headerBatches, ascii.closingBatches);
+      EXPECT_EQ(bin.variableZero, ascii.closingBatches);
+      EXPECT_TRUE(bin.whole);
+    }
+  }
+}
+
+TEST(RunError, BatchesCompletedBeforeAnErrorAreWrittenWithTheClosingLines)
+{
+  // The error comes in the middle of a report of 7 batches; the batches
+  // before it are in both files, and the closing lines count them.
+  TempDir dir;
+  Child child(dir.path, {"-n", "7", "-a", "out.txt", "-b", "out.bin"},
+              [] { setenv("ENGINE_TESTMODEL", "late-invalid-delay", 1); });
+  ASSERT_TRUE(child.Wait());
+  EXPECT_EQ(child.ExitCode(), 1);
+  EXPECT_NE(child.Err().find("INVALID_DIST_PARAMS: value is non-positive"), std::string::npos) << child.Err();
+  const AsciiFile ascii(child.File("out.txt"));
+  const BinaryFile bin(child.File("out.bin"));
+  ASSERT_GT(ascii.closingBatches, 0);
+  EXPECT_NE(ascii.closingBatches % 7, 0) << "a partial report was due";
+  EXPECT_EQ(ascii.variableZero, ascii.closingBatches);
+  EXPECT_EQ(bin.headerBatches, ascii.closingBatches);
+  EXPECT_EQ(bin.variableZero, ascii.closingBatches);
+  EXPECT_TRUE(bin.whole);
+}
+
+TEST(WriteFailure, BinaryFileThatCannotSeekIsRefusedAtStartUp)
+{
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  for (const std::string& name : {dir / "fifo", std::string("/dev/null")}) {
+    RunResult r = RunProgramIn("engine_run_end_", ENGINE_TEST_SIM, {"-N", "3", "-b", name}, "env -u SIMTEST");
+    EXPECT_EQ(r.code, 1) << name;
+    EXPECT_EQ(r.err, "ERROR: The binary result file " + name +
+                         " must be a regular file: its header is rewritten after every report\n");
+    EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos);
+  }
+}
+
+TEST(StopSignal, FinishesTheBatchWritesEveryReportAndExitsWith128PlusN)
+{
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    TempDir dir;
+    Child child(dir.path, {"-n", "7", "-a", "out.txt", "-b", "out.bin", "-m", "-f", "tr"});
+    ASSERT_TRUE(GrowsPast(dir / "out.txt", 4096)) << signal;
+    kill(child.pid, signal);
+    ASSERT_TRUE(child.Wait()) << signal;
+    EXPECT_EQ(child.ExitCode(), 128 + signal);
+
+    const AsciiFile ascii(child.File("out.txt"));
+    const BinaryFile bin(child.File("out.bin"));
+    ASSERT_GT(ascii.closingBatches, 0);
+    EXPECT_EQ(child.Err(), "Stopped by signal " + std::to_string(signal) + " after " +
+                               std::to_string(ascii.closingBatches) + " replications\n");
+    EXPECT_EQ(ascii.variableZero, ascii.closingBatches) << "the last, partial report is written too";
+    EXPECT_EQ(bin.headerBatches, ascii.closingBatches);
+    EXPECT_EQ(bin.variableZero, ascii.closingBatches);
+    EXPECT_TRUE(bin.whole) << "no half-written message";
+    EXPECT_EQ(child.Out().find("GOOD EXIT"), std::string::npos);
+  }
+}
+
+TEST(StopSignal, SecondSignalOfTheKindEndsTheProcessAtOnce)
+{
+  // Writing to a FIFO nobody reads, the run cannot finish its files.
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const int reader = open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Child child(dir.path, {"-n", "7", "-a", "fifo"});
+  // Until the pipe is about full (less room than one buffer of the
+  // program's stream) and the program waits in its write.
+  const int nearlyFull = fcntl(reader, F_GETPIPE_SZ) - 16384;
+  int queued = 0;
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while ((ioctl(reader, FIONREAD, &queued) != 0 || queued < nearlyFull) && Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GE(queued, nearlyFull);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(child.pid, SIGTERM);
+  EXPECT_FALSE(child.Wait(300)) << "the first signal waits for the blocked write";
+  kill(child.pid, SIGTERM);
+  ASSERT_TRUE(child.Wait());
+  EXPECT_TRUE(WIFSIGNALED(child.status));
+  EXPECT_EQ(WTERMSIG(child.status), SIGTERM);
+  close(reader);
+}
+
+TEST(StopSignal, SignalIgnoredAtStartStaysIgnored)
+{
+  // As under nohup: SIGHUP changes nothing, SIGTERM still stops the run.
+  TempDir dir;
+  Child child(dir.path, {"-n", "7", "-a", "out.txt"}, [] { signal(SIGHUP, SIG_IGN); });
+  ASSERT_TRUE(GrowsPast(dir / "out.txt", 4096));
+  kill(child.pid, SIGHUP);
+  EXPECT_FALSE(child.Wait(300));
+  kill(child.pid, SIGTERM);
+  ASSERT_TRUE(child.Wait());
+  EXPECT_EQ(child.ExitCode(), 128 + SIGTERM);
+  EXPECT_EQ(child.Err().rfind("Stopped by signal 15 after ", 0), 0u) << child.Err();
+}
+
+TEST(SharedFile, TwoOutputsOfOneRunOnOneFileAreRefusedAndTheFileIsKept)
+{
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"-a", "x", "-b", "x"}, "ERROR: The binary result file x is the same file as the ASCII result file x\n"},
+      {{"-a", "x.txt", "-m", "-f", "x"}, "ERROR: The trace file x.txt is the same file as the ASCII result file x.txt\n"},
+      {{"-b", "x.xml", "-x", "-f", "x"}, "ERROR: The trace file x.xml is the same file as the binary result file x.xml\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const char* name : {"x", "x.txt", "x.xml"}) {
+      FILE* f = std::fopen((dir / name).c_str(), "w");
+      std::fputs("kept\n", f);
+      std::fclose(f);
+    }
+    std::vector<std::string> args = {"-N", "3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Child child(dir.path, args);
+    ASSERT_TRUE(child.Wait());
+    EXPECT_EQ(child.ExitCode(), 1) << c.message;
+    EXPECT_EQ(child.Err(), c.message);
+    for (const char* name : {"x", "x.txt", "x.xml"}) EXPECT_EQ(child.File(name), "kept\n") << name;
+  }
+}
+
+TEST(SharedFile, SecondRunOnAFileInUseIsRefusedAndLeavesItUntouched)
+{
+  TempDir dir;
+  Child first(dir.path, {"-n", "7", "-a", "r.txt", "-b", "r.bin", "-m", "-f", "tr"});
+  ASSERT_TRUE(GrowsPast(dir / "r.txt", 4096));
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"-a", "r.txt"}, "ERROR: The ASCII result file r.txt is being written by another run\n"},
+      {{"-b", "r.bin"}, "ERROR: The binary result file r.bin is being written by another run\n"},
+      {{"-m", "-f", "tr"}, "ERROR: The trace file tr.txt is being written by another run\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-N", "3", "-s", "7"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::string outDir = MakeTempDir("engine_run_end_out_");
+    std::string cmd = "cd " + ShellQuote(dir.path) + " && env -u SIMTEST " + ShellQuote(ENGINE_TEST_SIM);
+    for (const std::string& a : args) cmd += " " + ShellQuote(a);
+    cmd += " > " + ShellQuote(outDir + "/out") + " 2> " + ShellQuote(outDir + "/err");
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.message;
+    EXPECT_EQ(ReadFile(outDir + "/err"), c.message);
+    std::filesystem::remove_all(outDir);
+  }
+  kill(first.pid, SIGTERM);
+  ASSERT_TRUE(first.Wait());
+  EXPECT_EQ(first.ExitCode(), 128 + SIGTERM);
+  // The first run's files hold its own batches only, whole.
+  const AsciiFile ascii(first.File("r.txt"));
+  const BinaryFile bin(first.File("r.bin"));
+  ASSERT_GT(ascii.closingBatches, 0);
+  EXPECT_EQ(ascii.variableZero, ascii.closingBatches);
+  EXPECT_EQ(bin.headerBatches, ascii.closingBatches);
+  EXPECT_EQ(bin.variableZero, ascii.closingBatches);
+  EXPECT_TRUE(bin.whole);
+  EXPECT_EQ(first.File("r.txt").rfind("#ZILVEX_SIM_ASCII_FILE,", 0), 0u);
+}
+
+TEST(TraceRefusal, NeitherTraceFileIsCreatedOrEmptiedWhenOneCannotBe)
+{
+  TempDir dir;
+  std::filesystem::create_directory(dir / "t.xml");  // cannot be opened for writing
+  Child fresh(dir.path, {"-N", "1", "-m", "-x", "-f", "t"});
+  ASSERT_TRUE(fresh.Wait());
+  EXPECT_EQ(fresh.ExitCode(), 1);
+  EXPECT_EQ(fresh.Err(), "ERROR: Cannot create the trace file t.xml\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "t.txt")) << "not left behind";
+
+  FILE* f = std::fopen((dir / "t.txt").c_str(), "w");
+  std::fputs("earlier trace\n", f);
+  std::fclose(f);
+  Child existing(dir.path, {"-N", "1", "-m", "-x", "-f", "t"});
+  ASSERT_TRUE(existing.Wait());
+  EXPECT_EQ(existing.ExitCode(), 1);
+  EXPECT_EQ(existing.File("t.txt"), "earlier trace\n") << "not emptied";
+}
+
+TEST(StandardStreams, ClosedStandardOutputReachesNoFile)
+{
+  TempDir dir;
+  Child child(dir.path, {"-N", "3", "-a", "out.txt"}, [] { close(1); });
+  ASSERT_TRUE(child.Wait());
+  EXPECT_EQ(child.ExitCode(), 0) << child.Err();
+  const std::string ascii = child.File("out.txt");
+  EXPECT_EQ(ascii.rfind("#ZILVEX_SIM_ASCII_FILE,", 0), 0u) << ascii;
+  EXPECT_EQ(AsciiFile(ascii).closingBatches, 3);
+  EXPECT_EQ(ascii.find("Max Number of Batches"), std::string::npos);
+  // The queues' lock files are the first files the program opens.
+  for (const char* name : {"mutex1", "mutex2"}) {
+    const std::string lock = ZilvexMutex::LockDirectory() + "/" + name;
+    std::error_code error;
+    if (std::filesystem::exists(lock, error)) {
+      EXPECT_EQ(std::filesystem::file_size(lock, error), 0u) << lock;
+    }
+  }
+}
+
+TEST(ReportSize, LargestReportThatFitsOneMessageIsNamed)
+{
+  // Three reward variables: 9 + 7 x 3 + 8 x 3 x n bytes must fit an int32.
+  const long long largest = (2147483647LL - 9 - 21) / 24;
+  RunResult refused = RunProgramIn("engine_run_end_", ENGINE_TEST_SIM,
+                                   {"-N", "1", "-n", std::to_string(largest + 1), "-a", "out.txt"}, "env -u SIMTEST");
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err, "ERROR: -n " + std::to_string(largest + 1) +
+                             " is too large: a report of the 3 reward variables must fit one data message, so this "
+                             "model allows at most -n " +
+                             std::to_string(largest) + "\n");
+  EXPECT_EQ(refused.out.find("Preparing to run"), std::string::npos);
+
+  RunResult accepted = RunProgramIn("engine_run_end_", ENGINE_TEST_SIM,
+                                    {"-N", "2", "-n", std::to_string(largest), "-b", "out.bin"}, "env -u SIMTEST");
+  ASSERT_EQ(accepted.code, 0) << accepted.err;
+  const BinaryFile bin(accepted.File("out.bin"));
+  EXPECT_EQ(bin.variableZero, 2);
+  EXPECT_TRUE(bin.whole);
+}
+
+}  // namespace
