@@ -6,8 +6,11 @@
 // proportional to their weights, using one uniform variate.
 
 #include <iostream>
+#include <type_traits>
 
 #include "BaseClasses/BaseActionClass.h"
+#include "random/Distributions.h"
+#include "random/RandomNumberGenerator.h"
 
 struct WeightEntry
 {
@@ -67,9 +70,33 @@ public:
   BaseActionClass* getPrintedAction() override;
   virtual bool SelectAction();
   virtual void setGroupId(int id);
+  BaseGroupClass* asGroup() override;
+
+  // Grows whenever the member operations above change the members, so that
+  // a group that checks its members' classes knows when to check again.
+  // (Writing to `members` directly bypasses it.)
+  unsigned memberEdits;
 
 protected:
-  double calculateWeights(bool& anyEnabled);
+  double calculateWeights(bool& anyEnabled) { return weighMembers<BaseActionClass>(anyEnabled); }
+
+  // The walks over the members, for members that are all of class Member
+  // (each member is cast to it): with a final Member the compiler binds the
+  // members' calls directly instead of through their virtual tables.  The
+  // calls themselves, their number and their order are the same for every
+  // Member.  The calls of Enabled, Rank and Weight are part of the
+  // behaviour (members may change their own state when asked), so they are
+  // made exactly as often as listed: Enabled once per member, Weight once
+  // per candidate, Rank once for the first enabled member and once, twice
+  // or three times (lower, equal, higher) for each later enabled one.
+  template <class Member>
+  bool anyMemberEnabled();
+  template <class Member>
+  bool anyMemberEnablingChange();
+  template <class Member>
+  double weighMembers(bool& anyEnabled);
+  template <class Member>
+  bool selectMember();
 
   // Fresh, empty member and weight arrays for n members.
   void allocateArrays(int n);
@@ -78,5 +105,125 @@ protected:
   // forwarding would reach nothing or the group itself.
   BaseActionClass* forwardTarget() const;
 };
+
+template <class Member>
+bool BaseGroupClass::anyMemberEnabled()
+{
+  bool any = false;
+  for (int i = 0; i < memberCount; i++)
+    if (static_cast<Member*>(members[i])->Enabled())
+      any = true;
+  return any;
+}
+
+template <class Member>
+bool BaseGroupClass::anyMemberEnablingChange()
+{
+  bool any = false;
+  for (int i = 0; i < memberCount; i++)
+    if (static_cast<Member*>(members[i])->EnablingChange())
+      any = true;
+  return any;
+}
+
+template <class Member>
+double BaseGroupClass::weighMembers(bool& anyEnabled)
+{
+  anyEnabled = false;
+  int i = 0;
+  int k = -1;
+  for (; i < memberCount; i++) {
+    Member* m = static_cast<Member*>(members[i]);
+    if (!m->Enabled()) {
+      m->Disabled = true;
+      continue;
+    }
+    topRank = m->Rank();
+    m->Disabled = false;
+    table[0].weight = m->Weight();
+    table[0].cumulativeWeight = table[0].weight;
+    table[0].member = m;
+    k = 0;
+    i++;
+    break;
+  }
+  if (k < 0)
+    return -1.0;
+  anyEnabled = true;
+
+  for (; i < memberCount; i++) {
+    Member* m = static_cast<Member*>(members[i]);
+    if (!m->Enabled()) {
+      m->Disabled = true;
+      continue;
+    }
+    if (m->Rank() < topRank) {
+      m->Disabled = true;
+    } else if (m->Rank() == topRank) {
+      k = k + 1;
+      m->Disabled = false;
+      table[k].weight = m->Weight();
+      table[k].cumulativeWeight = table[k - 1].cumulativeWeight + table[k].weight;
+      table[k].member = m;
+    } else {
+      topRank = m->Rank();
+      table[0].weight = m->Weight();
+      table[0].cumulativeWeight = table[0].weight;
+      table[0].member = m;
+      m->Disabled = false;
+      k = 0;
+    }
+  }
+  tableEntries = k + 1;
+  return table[k].cumulativeWeight;
+}
+
+template <class Member>
+bool BaseGroupClass::selectMember()
+{
+  double u = TheDistribution->generator->rnd();
+  // "No member enabled" comes from the walk itself, not from the -1.0
+  // result, which negative weights could also give.
+  bool anyEnabled;
+  double total = weighMembers<Member>(anyEnabled);
+  if (!anyEnabled)
+    return false;
+  double x = total * u;
+  if (x < 0)
+    return false;
+
+  int lo = 0;
+  int hi = tableEntries - 1;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (table[mid].cumulativeWeight > x)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  // u = 1.0 makes x equal the total, which no cumulative weight exceeds:
+  // take the last candidate of positive weight, never one of weight 0.
+  if (total > 0 && !(table[lo].cumulativeWeight > x)) {
+    for (int j = tableEntries - 1; j >= 0; j--) {
+      if (table[j].weight > 0) {
+        lo = j;
+        break;
+      }
+    }
+  }
+
+  BaseActionClass* chosen = table[lo].member;
+  if constexpr (std::is_base_of_v<BaseGroupClass, Member>) {
+    Member* typed = static_cast<Member*>(chosen);
+    typed->SelectAction();
+    selected = typed->selected;
+  } else if (BaseGroupClass* g = chosen->asGroup()) {
+    g->SelectAction();
+    selected = g->selected;
+  } else {
+    selected = chosen;
+  }
+  return true;
+}
 
 #endif
