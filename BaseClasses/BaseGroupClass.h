@@ -129,20 +129,28 @@ bool BaseGroupClass::anyMemberEnablingChange()
 template <class Member>
 double BaseGroupClass::weighMembers(bool& anyEnabled)
 {
+  // The arrays, the count and the top rank are read once into locals: the
+  // members' calls do not change the group, and the compiler cannot know
+  // it once the calls are bound directly.
+  BaseActionClass* const* const all = members;
+  WeightEntry* const entries = table;
+  const int count = memberCount;
   anyEnabled = false;
   int i = 0;
   int k = -1;
-  for (; i < memberCount; i++) {
-    Member* m = static_cast<Member*>(members[i]);
+  int top = 0;
+  for (; i < count; i++) {
+    Member* m = static_cast<Member*>(all[i]);
     if (!m->Enabled()) {
       m->Disabled = true;
       continue;
     }
-    topRank = m->Rank();
+    top = m->Rank();
+    topRank = top;
     m->Disabled = false;
-    table[0].weight = m->Weight();
-    table[0].cumulativeWeight = table[0].weight;
-    table[0].member = m;
+    entries[0].weight = m->Weight();
+    entries[0].cumulativeWeight = entries[0].weight;
+    entries[0].member = m;
     k = 0;
     i++;
     break;
@@ -151,31 +159,33 @@ double BaseGroupClass::weighMembers(bool& anyEnabled)
     return -1.0;
   anyEnabled = true;
 
-  for (; i < memberCount; i++) {
-    Member* m = static_cast<Member*>(members[i]);
+  double cumulative = entries[0].cumulativeWeight;
+  for (; i < count; i++) {
+    Member* m = static_cast<Member*>(all[i]);
     if (!m->Enabled()) {
       m->Disabled = true;
       continue;
     }
-    if (m->Rank() < topRank) {
+    if (m->Rank() < top) {
       m->Disabled = true;
-    } else if (m->Rank() == topRank) {
+    } else if (m->Rank() == top) {
       k = k + 1;
       m->Disabled = false;
-      table[k].weight = m->Weight();
-      table[k].cumulativeWeight = table[k - 1].cumulativeWeight + table[k].weight;
-      table[k].member = m;
+      const double w = m->Weight();
+      cumulative = cumulative + w;
+      entries[k] = {cumulative, m, w};
     } else {
-      topRank = m->Rank();
-      table[0].weight = m->Weight();
-      table[0].cumulativeWeight = table[0].weight;
-      table[0].member = m;
+      top = m->Rank();
+      topRank = top;
+      const double w = m->Weight();
+      cumulative = w;
+      entries[0] = {cumulative, m, w};
       m->Disabled = false;
       k = 0;
     }
   }
   tableEntries = k + 1;
-  return table[k].cumulativeWeight;
+  return entries[k].cumulativeWeight;
 }
 
 template <class Member>
