@@ -184,3 +184,5 @@ void BaseActionClass::printEnablingState(std::ostream* out)
 
 BaseActionClass* BaseActionClass::getPrintedAction() { return this; }
 double BaseActionClass::ErlangParamM() { return 1.0; }
+
+BaseGroupClass* BaseActionClass::asGroup() { return nullptr; }

@@ -13,6 +13,7 @@
 #include "BaseClasses/FastSet.h"
 #include "BaseClasses/List.h"
 
+class BaseGroupClass;
 class BaseModelClass;
 class BaseStateVariableClass;
 struct AffectsNode;   // simulator record
@@ -95,6 +96,9 @@ public:
   virtual void printEnablingState(std::ostream* out);
   virtual BaseActionClass* getPrintedAction();
   virtual double ErlangParamM();
+  // This action as a group, or null: a group asks its chosen member to
+  // choose in turn without a type query on every firing.
+  virtual BaseGroupClass* asGroup();
 };
 
 #endif

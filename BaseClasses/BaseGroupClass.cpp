@@ -9,7 +9,7 @@
 
 BaseGroupClass::BaseGroupClass()
   : BaseActionClass(), selected(nullptr), table(nullptr), topRank(0), memberCount(0),
-    tableEntries(0), members(nullptr), memberCapacity(0)
+    tableEntries(0), members(nullptr), memberCapacity(0), memberEdits(0)
 {
 }
 
@@ -38,6 +38,7 @@ void BaseGroupClass::allocateArrays(int n)
   members = new BaseActionClass*[n]();
   table = new WeightEntry[n]();
   memberCapacity = n;
+  memberEdits++;
 }
 
 void BaseGroupClass::BaseGroupClassInitialize(const char* text, int group, Distribution d,
@@ -67,6 +68,7 @@ void BaseGroupClass::appendGroup(BaseGroupClass* g)
     enlargeArrays(memberCapacity + 1);
   members[memberCount] = g;
   memberCount++;
+  memberEdits++;
 }
 
 void BaseGroupClass::appendMembers(BaseGroupClass* g)
@@ -78,6 +80,7 @@ void BaseGroupClass::appendMembers(BaseGroupClass* g)
   for (int i = 0; i < added; i++)
     members[memberCount + i] = g->members[i];
   memberCount = total;
+  memberEdits++;
 }
 
 void BaseGroupClass::setMember(BaseGroupClass* g, int i)
@@ -87,6 +90,7 @@ void BaseGroupClass::setMember(BaseGroupClass* g, int i)
     return;
   }
   members[i] = g;
+  memberEdits++;
 }
 
 void BaseGroupClass::enlargeArrays(int n)
@@ -102,6 +106,7 @@ void BaseGroupClass::enlargeArrays(int n)
   table = new WeightEntry[n]();
   tableEntries = 0;
   memberCapacity = n;
+  memberEdits++;
 }
 
 void BaseGroupClass::replaceMember(BaseActionClass* oldMember, BaseActionClass* newMember)
@@ -111,128 +116,27 @@ void BaseGroupClass::replaceMember(BaseActionClass* oldMember, BaseActionClass* 
   for (int i = 0; i < memberCount; i++)
     if (members[i] == oldMember)
       members[i] = newMember;
+  memberEdits++;
 }
 
 void BaseGroupClass::Check() {}
 
-// The calls of Enabled, Rank and Weight below are part of the behaviour
-// (members may change their own state when asked), so they are made exactly
-// as often as listed: Enabled once per member, Weight once per candidate,
-// Rank once for the first enabled member and once, twice or three times
-// (lower, equal, higher) for each later enabled one.
 double BaseGroupClass::CalculateWeightDistribution()
 {
   bool anyEnabled;
   return calculateWeights(anyEnabled);
 }
 
-double BaseGroupClass::calculateWeights(bool& anyEnabled)
-{
-  anyEnabled = false;
-  int i = 0;
-  int k = -1;
-  for (; i < memberCount; i++) {
-    BaseActionClass* m = members[i];
-    if (!m->Enabled()) {
-      m->Disabled = true;
-      continue;
-    }
-    topRank = m->Rank();
-    m->Disabled = false;
-    table[0].weight = m->Weight();
-    table[0].cumulativeWeight = table[0].weight;
-    table[0].member = m;
-    k = 0;
-    i++;
-    break;
-  }
-  if (k < 0)
-    return -1.0;
-  anyEnabled = true;
+bool BaseGroupClass::SelectAction() { return selectMember<BaseActionClass>(); }
 
-  for (; i < memberCount; i++) {
-    BaseActionClass* m = members[i];
-    if (!m->Enabled()) {
-      m->Disabled = true;
-      continue;
-    }
-    if (m->Rank() < topRank) {
-      m->Disabled = true;
-    } else if (m->Rank() == topRank) {
-      k = k + 1;
-      m->Disabled = false;
-      table[k].weight = m->Weight();
-      table[k].cumulativeWeight = table[k - 1].cumulativeWeight + table[k].weight;
-      table[k].member = m;
-    } else {
-      topRank = m->Rank();
-      table[0].weight = m->Weight();
-      table[0].cumulativeWeight = table[0].weight;
-      table[0].member = m;
-      m->Disabled = false;
-      k = 0;
-    }
-  }
-  tableEntries = k + 1;
-  return table[k].cumulativeWeight;
-}
-
-bool BaseGroupClass::SelectAction()
-{
-  double u = TheDistribution->generator->rnd();
-  // "No member enabled" comes from the walk itself, not from the -1.0
-  // result, which negative weights could also give.
-  bool anyEnabled;
-  double total = calculateWeights(anyEnabled);
-  if (!anyEnabled)
-    return false;
-  double x = total * u;
-  if (x < 0)
-    return false;
-
-  int lo = 0;
-  int hi = tableEntries - 1;
-  while (lo < hi) {
-    int mid = (lo + hi) / 2;
-    if (table[mid].cumulativeWeight > x)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  // u = 1.0 makes x equal the total, which no cumulative weight exceeds:
-  // take the last candidate of positive weight, never one of weight 0.
-  if (total > 0 && !(table[lo].cumulativeWeight > x)) {
-    for (int j = tableEntries - 1; j >= 0; j--) {
-      if (table[j].weight > 0) {
-        lo = j;
-        break;
-      }
-    }
-  }
-
-  BaseActionClass* chosen = table[lo].member;
-  if (BaseGroupClass* g = dynamic_cast<BaseGroupClass*>(chosen)) {
-    g->SelectAction();
-    selected = g->selected;
-  } else {
-    selected = chosen;
-  }
-  return true;
-}
+BaseGroupClass* BaseGroupClass::asGroup() { return this; }
 
 BaseActionClass* BaseGroupClass::forwardTarget() const
 {
   return (selected == nullptr || selected == this) ? nullptr : selected;
 }
 
-bool BaseGroupClass::Enabled()
-{
-  bool any = false;
-  for (int i = 0; i < memberCount; i++)
-    if (members[i]->Enabled())
-      any = true;
-  return any;
-}
+bool BaseGroupClass::Enabled() { return anyMemberEnabled<BaseActionClass>(); }
 
 double BaseGroupClass::Weight()
 {
@@ -272,14 +176,7 @@ int BaseGroupClass::Rank()
   return s != nullptr ? s->Rank() : BaseActionClass::Rank();
 }
 
-bool BaseGroupClass::EnablingChange()
-{
-  bool any = false;
-  for (int i = 0; i < memberCount; i++)
-    if (members[i]->EnablingChange())
-      any = true;
-  return any;
-}
+bool BaseGroupClass::EnablingChange() { return anyMemberEnablingChange<BaseActionClass>(); }
 
 bool BaseGroupClass::IsAMember(BaseActionClass* a)
 {
@@ -333,7 +230,7 @@ BaseActionClass* BaseGroupClass::getPrintedAction()
 void BaseGroupClass::setGroupId(int id)
 {
   for (int i = 0; i < memberCount; i++) {
-    if (BaseGroupClass* g = dynamic_cast<BaseGroupClass*>(members[i]))
+    if (BaseGroupClass* g = members[i]->asGroup())
       g->setGroupId(id);
     else
       members[i]->groupId = id;

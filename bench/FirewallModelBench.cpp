@@ -6,7 +6,12 @@
 //   each records in the search tree;
 // - building a model (its constructor makes that first decision);
 // - a 10,000-batch run of each program: batches per CPU-second of the
-//   program and its peak resident memory, as /usr/bin/time reports them.
+//   program and its peak resident memory, as /usr/bin/time reports them;
+// - 100,000 replications of each program, and 1,000,000 for the peak
+//   memory.  When the environment variable ZILVEX_BASELINE_BUILD names the
+//   build folder of an earlier version, its programs run alternately with
+//   these ones in the same benchmark, so that both see the same load of the
+//   machine, and the speed-up is reported.
 //
 // bench/run_all.sh runs this and prints the figures as one table.
 
@@ -18,6 +23,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +189,53 @@ void BM_LargeReportSize(benchmark::State& state, const char* program)
   state.counters["peak_MB"] = peak / 1024.0;
 }
 
+// The same program of the baseline build, or an empty string without one.
+std::string baselineProgram(const char* program)
+{
+  const char* build = std::getenv("ZILVEX_BASELINE_BUILD");
+  if (build == nullptr || *build == '\0')
+    return "";
+  const std::string path(program);
+  return std::string(build) + "/models/" + path.substr(path.find_last_of('/') + 1);
+}
+
+// Runs this build's program and, when there is one, the baseline's, one
+// after the other in every iteration.
+void BM_Replications(benchmark::State& state, const char* program)
+{
+  const int batches = static_cast<int>(state.range(0));
+  const std::string baseline = baselineProgram(program);
+  double cpu = 0;
+  double peak = 0;
+  double baseCpu = 0;
+  double basePeak = 0;
+  for (auto _ : state) {
+    double c = 0;
+    double p = 0;
+    if (!baseline.empty()) {
+      if (!runProgram(baseline.c_str(), batches, &c, &p)) {
+        state.SkipWithError("the baseline program or /usr/bin/time failed");
+        return;
+      }
+      baseCpu += c;
+      basePeak = p > basePeak ? p : basePeak;
+    }
+    if (!runProgram(program, batches, &c, &p)) {
+      state.SkipWithError("the program or /usr/bin/time failed");
+      return;
+    }
+    cpu += c;
+    peak = p > peak ? p : peak;
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["replications_per_cpu_s"] = batches * runs / cpu;
+  state.counters["peak_MB"] = peak / 1024.0;
+  if (!baseline.empty()) {
+    state.counters["base_replications_per_cpu_s"] = batches * runs / baseCpu;
+    state.counters["base_peak_MB"] = basePeak / 1024.0;
+  }
+}
+
 }  // namespace
 
 BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_StrongFirewallsTALVEK,
@@ -208,5 +261,13 @@ BENCHMARK_CAPTURE(BM_Program, weak, WEAK_PROGRAM)
 
 BENCHMARK_CAPTURE(BM_LargeReportSize, strong, STRONG_PROGRAM)
   ->Name("LargeReport/strong")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Replications, strong, STRONG_PROGRAM)
+  ->Name("Replications/strong")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Replications, weak, WEAK_PROGRAM)
+  ->Name("Replications/weak")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Replications, strong, STRONG_PROGRAM)
+  ->Name("Memory/strong")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Replications, weak, WEAK_PROGRAM)
+  ->Name("Memory/weak")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK_MAIN();

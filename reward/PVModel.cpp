@@ -274,7 +274,8 @@ void PVModel::RemakeAffectedLists() {}
 void PVModel::Accumulate(double now)
 {
   for (PerformanceVariableNode* node : activeNodes)
-    node->Accumulate(now, BaseModelClass::LastActionTime, lastFiredAction);
+    if (node->accumulatesAt(now))
+      node->Accumulate(now, BaseModelClass::LastActionTime, lastFiredAction);
 }
 
 void PVModel::EndAccumulate(double now)

@@ -490,7 +490,7 @@ void PerformanceVariableNode::CommonAccumulate(double now, double lastChange,
 
 void PerformanceVariableNode::Accumulate(double now, double lastChange, BaseActionClass* lastFired)
 {
-  if (state == 2 || !(now >= start))
+  if (!accumulatesAt(now))
     return;
   CommonAccumulate(now, lastChange, lastFired);
   UpdateAccumulate(now);

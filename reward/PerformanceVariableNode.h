@@ -102,6 +102,10 @@ public:
 
   // Run time.
   void Accumulate(double now, double lastChange, BaseActionClass* lastFired);
+  // Whether Accumulate at `now` would do anything: the node is not done and
+  // its interval has begun.  Lets the reward model pass over the other
+  // nodes without a call.
+  bool accumulatesAt(double now) const { return state != 2 && now >= start; }
   void EndAccumulate(double now, double lastChange, BaseActionClass* lastFired);
   virtual void Reset();
   void CurrentReward(BaseActionClass* action);

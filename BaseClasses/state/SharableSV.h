@@ -19,6 +19,14 @@
 #include "BaseClasses/BaseStateVariableClass.h"
 #include "BaseClasses/ZilvexAssert.h"
 
+// Counts every move of a value cell (a join, or a move into storage the
+// caller provides), so that code which keeps cell addresses knows when to
+// look them up again.
+struct SharableCellMoves
+{
+  static inline unsigned long count = 0;
+};
+
 template <class T>
 class SharableSV : public BaseStateVariableClass
 {
@@ -39,9 +47,11 @@ public:
   T* sharedValue;
   Registration* registrations;     // head of the chain; empty on a joined member
   SharableSV<T>* root;
+  bool ownsCell;                   // false once the cell lives in storage of the caller of moveCell
 
   SharableSV()
-    : BaseStateVariableClass(), sharedValue(new T()), registrations(nullptr), root(this)
+    : BaseStateVariableClass(), sharedValue(new T()), registrations(nullptr), root(this),
+      ownsCell(true)
   {
     Registration* NextElement = new Registration(&sharedValue, this, nullptr);
     ZILVEX_ASSERT(NextElement->getOwner(), "state/SharableSV", 555);
@@ -51,7 +61,7 @@ public:
 
   ~SharableSV() override
   {
-    if (stored)
+    if (stored && ownsCell)
       delete sharedValue;
     Registration* r = registrations;
     while (r != nullptr) {
@@ -74,6 +84,32 @@ public:
     *p = sharedValue;
     root->sharingCount++;
     root->registrations = new Registration(p, nullptr, root->registrations);
+  }
+
+  // Moves the value into `cell`, which the caller keeps alive as long as
+  // this variable and its registered pointers, and points every registered
+  // pointer there.  Only for a root that shares its cell with no other
+  // variable.
+  void moveCell(T* cell)
+  {
+    std::memcpy(cell, sharedValue, sizeof(T));
+    if (ownsCell)
+      delete sharedValue;
+    ownsCell = false;
+    for (Registration* r = registrations; r != nullptr; r = r->nextRegistration)
+      *r->where = cell;
+    SharableCellMoves::count++;
+  }
+
+  // Whether this variable is a root whose cell no other variable shares.
+  bool hasLoneCell() const
+  {
+    if (!stored || root != this)
+      return false;
+    for (const Registration* r = registrations; r != nullptr; r = r->nextRegistration)
+      if (r->owner != nullptr && r->owner != this)
+        return false;
+    return true;
   }
 
   int StateSize() override { return static_cast<int>(sizeof(T)); }
@@ -144,7 +180,9 @@ private:
   // Root X joins root R: R's cell, lists and chain serve the whole group.
   static void join(SharableSV<T>* X, SharableSV<T>* R)
   {
-    delete X->sharedValue;
+    if (X->ownsCell)
+      delete X->sharedValue;
+    SharableCellMoves::count++;
     X->root = R;
     X->sharedValue = R->sharedValue;
     for (Registration* r = X->registrations; r != nullptr; r = r->nextRegistration)

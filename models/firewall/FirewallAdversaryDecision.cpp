@@ -11,18 +11,6 @@ FirewallAdversaryDecision::FirewallAdversaryDecision(const char* name) : Adversa
 
 FirewallAdversaryDecision::~FirewallAdversaryDecision() = default;
 
-bool FirewallAdversaryDecision::Enabled()
-{
-  enabledBefore = enabledNow;
-  enabledNow = *slots_[MakeDecisionSlot].value.s > 0;
-  return enabledNow;
-}
-
-double FirewallAdversaryDecision::Weight()
-{
-  return static_cast<double>(*slots_[WeightSlot].variable.s->secondValue);
-}
-
 BaseActionClass* FirewallAdversaryDecision::Fire()
 {
   // 16-bit arithmetic that wraps, as the values are stored.
@@ -31,8 +19,6 @@ BaseActionClass* FirewallAdversaryDecision::Fire()
   *slots_[ChosenSlot].value.s = static_cast<short>(*slots_[ChosenSlot].value.s + 1);
   return this;
 }
-
-int FirewallAdversaryDecision::Rank() { return 1; }
 
 void FirewallAdversaryDecision::LinkVariables()
 {

@@ -9,7 +9,7 @@
 #include "BaseClasses/atomic/talvek/AdversaryDecision.h"
 #include "models/firewall/FirewallSlot.h"
 
-class FirewallAdversaryDecision : public AdversaryDecision
+class FirewallAdversaryDecision final : public AdversaryDecision
 {
 public:
   enum SlotIndex { MakeDecisionSlot, ChosenSlot, WeightSlot };
@@ -19,12 +19,18 @@ public:
   explicit FirewallAdversaryDecision(const char* name);
   ~FirewallAdversaryDecision() override;
 
-  bool Enabled() override;
-  double Weight() override;
+  // Defined here so that the decision group's walks can inline them.
+  bool Enabled() override
+  {
+    enabledBefore = enabledNow;
+    enabledNow = *slots_[MakeDecisionSlot].value.s > 0;
+    return enabledNow;
+  }
+  double Weight() override { return static_cast<double>(*slots_[WeightSlot].variable.s->secondValue); }
   // Reactivation and the time law keep the action defaults: none, and an
   // instantaneous firing.
   BaseActionClass* Fire() override;
-  int Rank() override;
+  int Rank() override { return 1; }
 
   void LinkVariables() override;
 

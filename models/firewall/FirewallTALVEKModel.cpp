@@ -37,7 +37,8 @@ FirewallTALVEKModel::FirewallTALVEKModel(const FirewallModelLayout& layout)
     decisions_(FirewallModelLayout::kDecisions,
                [&layout](void* where, std::size_t i) { new (where) FirewallAdversaryDecision(layout.decisions[i].name); }),
     preselect_(),
-    groups_(FirewallModelLayout::kDecisions, [](void* where, std::size_t) { new (where) PostselectGroup(); })
+    stepGroups_(FirewallModelLayout::kDecisions - 1, [](void* where, std::size_t) { new (where) PostselectGroup(); }),
+    decisionGroup_()
 {
   using L = FirewallModelLayout;
 
@@ -54,9 +55,8 @@ FirewallTALVEKModel::FirewallTALVEKModel(const FirewallModelLayout& layout)
     group.appendGroup(&outcomes_[step.firstOutcome]);
     group.appendGroup(&outcomes_[step.firstOutcome + 1]);
   }
-  PostselectGroup& decisionGroup = groups_[L::kDecisions - 1];
-  decisionGroup.initialize(L::kDecisions, "AdversaryDecisionGroup");
-  for (int i = 0; i < L::kDecisions; ++i) decisionGroup.appendGroup(&decisions_[i]);
+  decisionGroup_.initialize(L::kDecisions, "AdversaryDecisionGroup");
+  for (int i = 0; i < L::kDecisions; ++i) decisionGroup_.appendGroup(&decisions_[i]);
 
   // The state variables, held here until the formalism's table owns them.
   std::vector<Owner> owner(L::kVariables);
@@ -172,12 +172,12 @@ double FirewallTALVEKModel::convertDetectionToUtility(double detection)
 PostselectGroup& FirewallTALVEKModel::stepGroup(int step)
 {
   ZILVEX_ASSERT(step != layout_.idleStep, "FirewallTALVEKModel", __LINE__);
-  return groups_[step < layout_.idleStep ? step : step - 1];
+  return stepGroups_[step < layout_.idleStep ? step : step - 1];
 }
 
 BaseGroupClass* FirewallTALVEKModel::groupEntry(int g)
 {
-  if (g == FirewallModelLayout::kDecisionGroup) return &groups_[FirewallModelLayout::kDecisions - 1];
+  if (g == FirewallModelLayout::kDecisionGroup) return &decisionGroup_;
   if (g == layout_.idleStep) return &outcomes_[layout_.steps[g].firstOutcome];
   return &stepGroup(g);
 }

@@ -7,7 +7,7 @@
 //
 // The model holds, by value and in this order, its 89 outcomes, its 45
 // decisions, one preselect group that nothing uses and its 45 postselect
-// groups (the 44 step groups and "AdversaryDecisionGroup"); that order fixes
+// groups (the 44 step groups, then "AdversaryDecisionGroup"); that order fixes
 // the action identifiers.  It keeps a typed pointer per state variable, the
 // goal by name; the formalism's table owns the variables.
 
@@ -15,6 +15,7 @@
 
 #include "BaseClasses/PostselectGroup.h"
 #include "BaseClasses/PreselectGroup.h"
+#include "BaseClasses/TypedPostselectGroup.h"
 #include "BaseClasses/atomic/talvek/TALVEKModel.h"
 #include "models/firewall/FirewallAdversaryDecision.h"
 #include "models/firewall/FirewallModelLayout.h"
@@ -56,7 +57,10 @@ private:
   InPlaceArray<FirewallOutcomeStep, FirewallModelLayout::kOutcomes> outcomes_;
   InPlaceArray<FirewallAdversaryDecision, FirewallModelLayout::kDecisions> decisions_;
   PreselectGroup preselect_;
-  InPlaceArray<PostselectGroup, FirewallModelLayout::kDecisions> groups_;
+  InPlaceArray<PostselectGroup, FirewallModelLayout::kDecisions - 1> stepGroups_;
+  // "AdversaryDecisionGroup": its members are all decisions, whose calls it
+  // binds directly.
+  TypedPostselectGroup<FirewallAdversaryDecision> decisionGroup_;
 };
 
 #endif

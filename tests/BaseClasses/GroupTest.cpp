@@ -1,11 +1,15 @@
 #include "BaseClasses/BaseGroupClass.h"
 #include "BaseClasses/PostselectGroup.h"
 #include "BaseClasses/PreselectGroup.h"
+#include "BaseClasses/TypedPostselectGroup.h"
 #include "TestDoubles.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -336,6 +340,122 @@ TEST_F(GroupTest, Printing)
   EXPECT_EQ(inner.getPrintedAction(), &a);
   BaseGroupClass empty;
   EXPECT_EQ(empty.getPrintedAction(), &empty);
+}
+
+// Writes every call the group makes into a shared log.
+class LoggedMember : public TestMember
+{
+public:
+  std::vector<std::string>* log;
+  LoggedMember(std::vector<std::string>* l, const char* n, bool e, double w, int r)
+    : TestMember(n, e, w, r), log(l)
+  {
+  }
+  bool Enabled() override
+  {
+    log->push_back(std::string(name) + ".Enabled");
+    return TestMember::Enabled();
+  }
+  double Weight() override
+  {
+    log->push_back(std::string(name) + ".Weight");
+    return TestMember::Weight();
+  }
+  int Rank() override
+  {
+    log->push_back(std::string(name) + ".Rank");
+    return TestMember::Rank();
+  }
+  bool EnablingChange() override
+  {
+    log->push_back(std::string(name) + ".EnablingChange");
+    return enabled;
+  }
+};
+
+class FinalLoggedMember final : public LoggedMember
+{
+public:
+  using LoggedMember::LoggedMember;
+};
+
+// A member of another class, whose calls say so.
+class OtherMember : public LoggedMember
+{
+public:
+  using LoggedMember::LoggedMember;
+  bool Enabled() override
+  {
+    log->push_back("another class: Enabled");
+    return enabled;
+  }
+  int Rank() override
+  {
+    log->push_back("another class: Rank");
+    return rank;
+  }
+};
+
+struct MemberSpec
+{
+  bool enabled;
+  double weight;
+  int rank;
+};
+
+// Enabled, EnablingChange and a selection by u: the log of the members'
+// calls, the variates drawn and the member chosen (by its name).
+template <class Member, class Group>
+std::vector<std::string> runGroup(const std::vector<MemberSpec>& specs, double u, bool addOtherMember)
+{
+  static const char* names[] = {"m0", "m1", "m2", "m3", "m4"};
+  std::vector<std::string> log;
+  std::vector<std::unique_ptr<LoggedMember>> members;
+  Group g;
+  g.initialize(static_cast<int>(specs.size()), "G");
+  for (size_t i = 0; i < specs.size(); i++) {
+    members.push_back(std::make_unique<Member>(&log, names[i], specs[i].enabled, specs[i].weight,
+                                               specs[i].rank));
+    g.appendGroup(members.back().get());
+  }
+  log.push_back(g.Enabled() ? "enabled" : "disabled");
+  if (addOtherMember) {
+    members.push_back(std::make_unique<OtherMember>(&log, "other", true, 2.0, 9));
+    g.appendGroup(members.back().get());
+  }
+  log.push_back(g.EnablingChange() ? "changed" : "unchanged");
+  ScriptedGenerator gen;
+  gen.values = {u};
+  RandomNumberGenerator* saved = TheDistribution->generator;
+  TheDistribution->generator = &gen;
+  log.push_back(g.SelectAction() ? "selected" : "none");
+  TheDistribution->generator = saved;
+  log.push_back(g.selected != nullptr ? g.selected->name : "null");
+  log.push_back("draws " + std::to_string(gen.draws));
+  return log;
+}
+
+// A group of one final member class makes the same calls, in the same
+// order, draws the same variate and chooses the same member as a plain one;
+// after a member of another class joins it, it still does.
+TEST(TypedPostselectGroupTest, CallsAndChoiceMatchAPlainGroup)
+{
+  const std::vector<std::vector<MemberSpec>> cases = {
+    {{true, 0.3, 1}, {true, 0.7, 1}},
+    {{true, 5.0, 1}, {true, 1.0, 2}, {true, 3.0, 2}, {false, 9.0, 3}},
+    {{false, 1.0, 1}, {false, 1.0, 1}},
+    {{true, 0.0, 1}, {true, 0.0, 1}, {true, 2.0, 3}, {true, 1.0, 3}},
+  };
+  for (size_t c = 0; c < cases.size(); c++) {
+    for (double u : {0.0, 0.4, 0.99}) {
+      for (bool addOther : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "case " << c << ", u " << u << ", other " << addOther);
+        EXPECT_EQ((runGroup<FinalLoggedMember, TypedPostselectGroup<FinalLoggedMember>>(cases[c], u,
+                                                                                        addOther)),
+                  (runGroup<LoggedMember, PostselectGroup>(cases[c], u, addOther)));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <set>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -49,6 +50,9 @@ void TALVEKModel::initMembers()
   scratchBytes = 0;
   plainBytes = 0;
   otherCells = false;
+  cellBlockBytes = 0;
+  cellsInBlock = false;
+  mappedCellMoves = 0;
   valueCellsStale = true;
   valueCellsActive = false;
   memoDetectionWeight = 0;
@@ -220,6 +224,12 @@ void TALVEKModel::CurrentState(void* buffer)
 {
   ensureValueCells();
   unsigned char* at = static_cast<unsigned char*>(buffer);
+  if (cellsInBlock) {
+    const unsigned char* block = reinterpret_cast<const unsigned char*>(cellBlock.get());
+    for (const BlockCopy& c : blockCopies)
+      std::memcpy(at + c.stateOffset, block + c.blockOffset, static_cast<size_t>(c.bytes));
+    return;
+  }
   if (!otherCells) {
     gatherOut<short>(shortCells.pointers, shortCells.offsets, at);
     gatherOut<float>(floatCells.pointers, floatCells.offsets, at);
@@ -258,6 +268,12 @@ void TALVEKModel::SetState(void* buffer)
 {
   ensureValueCells();
   const unsigned char* at = static_cast<const unsigned char*>(buffer);
+  if (cellsInBlock) {
+    unsigned char* block = reinterpret_cast<unsigned char*>(cellBlock.get());
+    for (const BlockCopy& c : blockCopies)
+      std::memcpy(block + c.blockOffset, at + c.stateOffset, static_cast<size_t>(c.bytes));
+    return;
+  }
   if (!otherCells) {
     gatherIn<short>(shortCells.pointers, shortCells.offsets, at);
     gatherIn<float>(floatCells.pointers, floatCells.offsets, at);
@@ -356,7 +372,111 @@ void TALVEKModel::mapValueCells()
     else
       cellRuns.push_back({kind, index, 1});
   }
+  placeCellsInBlock();
+  mappedCellMoves = SharableCellMoves::count;
   valueCellsStale = false;
+}
+
+namespace {
+
+// A plain state variable as what it is: a value cell of type T.
+template <class T>
+SharableSV<T>* plainSV(BaseStateVariableClass* sv)
+{
+  return static_cast<SharableSV<T>*>(sv);
+}
+
+}  // namespace
+
+void TALVEKModel::placeCellsInBlock()
+{
+  cellsInBlock = false;
+  blockCopies.clear();
+  if (otherCells || plainBytes <= 0)
+    return;
+  // Calls f(sv, offset in the state) for every state variable, in state
+  // order, with sv typed by its value; stops at the first false.
+  auto everyCell = [this](auto f) {
+    int offset = 0;
+    for (const CellRun& run : cellRuns) {
+      for (int i = run.first; i < run.first + run.count; i++) {
+        BaseStateVariableClass* sv = cellSVs[static_cast<size_t>(i)];
+        bool ok = false;
+        switch (run.kind) {
+        case CellKind::Short:
+          ok = f(plainSV<short>(sv), offset);
+          offset += 2;
+          break;
+        case CellKind::Float:
+          ok = f(plainSV<float>(sv), offset);
+          offset += 4;
+          break;
+        case CellKind::Char:
+          ok = f(plainSV<char>(sv), offset);
+          offset += 1;
+          break;
+        case CellKind::Bool:
+          ok = f(plainSV<bool>(sv), offset);
+          offset += 1;
+          break;
+        case CellKind::Other:
+          break;
+        }
+        if (!ok)
+          return false;
+      }
+    }
+    return true;
+  };
+  // The block holds the values in state order, each aligned for its type:
+  // a value that would sit misaligned is shifted on, which starts a new
+  // run of bytes that the state walks copy in one piece.
+  std::vector<int> blockOffsets;
+  blockOffsets.reserve(cellSVs.size());
+  int shift = 0;
+  everyCell([&](auto* sv, int offset) {
+    using T = std::remove_reference_t<decltype(*sv->sharedValue)>;
+    const int size = static_cast<int>(sizeof(T));
+    const int align = static_cast<int>(alignof(T));
+    while ((offset + shift) % align != 0)
+      shift++;
+    const int at = offset + shift;
+    if (!blockCopies.empty() && blockCopies.back().blockOffset + blockCopies.back().bytes == at)
+      blockCopies.back().bytes += size;
+    else
+      blockCopies.push_back({offset, at, size});
+    blockOffsets.push_back(at);
+    return true;
+  });
+  const int blockBytes = plainBytes + shift;
+  size_t next = 0;
+  unsigned char* block = reinterpret_cast<unsigned char*>(cellBlock.get());
+  if (!cellBlock) {
+    if (!everyCell([](auto* sv, int) { return sv->hasLoneCell(); })) {
+      blockCopies.clear();
+      return;
+    }
+    const size_t slots = (static_cast<size_t>(blockBytes) + sizeof(std::max_align_t) - 1)
+                         / sizeof(std::max_align_t);
+    cellBlock = std::make_unique<std::max_align_t[]>(slots);
+    cellBlockBytes = blockBytes;
+    block = reinterpret_cast<unsigned char*>(cellBlock.get());
+    everyCell([&](auto* sv, int) {
+      using T = std::remove_reference_t<decltype(*sv->sharedValue)>;
+      sv->moveCell(reinterpret_cast<T*>(block + blockOffsets[next++]));
+      return true;
+    });
+  }
+  // A later remap (another list, or cells moved by sharing) keeps the block
+  // only while every cell is still where it was placed.
+  next = 0;
+  cellsInBlock = cellBlockBytes == blockBytes && everyCell([&](auto* sv, int) {
+                   return sv->hasLoneCell()
+                          && static_cast<void*>(sv->sharedValue)
+                               == static_cast<void*>(block + blockOffsets[next++]);
+                 });
+  if (!cellsInBlock)
+    blockCopies.clear();
 }
 
 bool TALVEKModel::valueCellsMatch() const
@@ -370,7 +490,7 @@ bool TALVEKModel::valueCellsMatch() const
 
 void TALVEKModel::ensureValueCells()
 {
-  if (!valueCellsActive && !valueCellsMatch())
+  if (!valueCellsActive && (!valueCellsMatch() || mappedCellMoves != SharableCellMoves::count))
     mapValueCells();
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -270,10 +271,27 @@ private:
   KindCells shortCells, floatCells, charCells, boolCells;
   int plainBytes;             // bytes of the plain state variables
   bool otherCells;            // some state variable is not plain
+  // When every state variable is plain and owns its cell alone, the cells
+  // are moved once into one block, in state order and each aligned for its
+  // type, so that a state walk is one copy per run of adjacent values.  The
+  // block lives as long as the model, since registered pointers may still
+  // reach into it after a later remap.
+  struct BlockCopy
+  {
+    int stateOffset;
+    int blockOffset;
+    int bytes;
+  };
+  std::unique_ptr<std::max_align_t[]> cellBlock;
+  int cellBlockBytes;
+  std::vector<BlockCopy> blockCopies;   // the runs, in state order
+  bool cellsInBlock;          // the current map has every cell at its place in the block
+  unsigned long mappedCellMoves;   // SharableCellMoves::count when the map was made
   bool valueCellsStale;       // the list was replaced since the map was made
   bool valueCellsActive;      // a search runs: the map is known to match
   class ValueCellScope;
   void mapValueCells();
+  void placeCellsInBlock();
   bool valueCellsMatch() const;
   void ensureValueCells();
 

@@ -214,6 +214,52 @@ TEST_F(TALVEKModelTest, StateWalksFollowSharingKindsAndListChanges)
   }
 }
 
+// The walks may move the value cells to lay them out as the state: every
+// registered pointer, taken before or after, must keep reaching the value,
+// whatever the mix of value sizes.
+TEST_F(TALVEKModelTest, RegisteredPointersKeepReachingTheValues)
+{
+  BareModel m;
+  auto* c = new SystemSV<char>("c", 'S');
+  auto* f = new SystemSV<float>("f", 1.5f);
+  auto* a = new Access("a", 3);
+  auto* b = new SystemSV<bool>("b", true);
+  auto* d = new Access("d", 4);
+  std::vector<BaseStateVariableClass*> svs{c, f, a, b, d};
+  m.setSVs(svs.data(), svs.size());
+  short* before = nullptr;
+  a->Register(&before);
+
+  std::vector<unsigned char> state(static_cast<size_t>(m.StateSize()));
+  ASSERT_EQ(state.size(), 10u);
+  m.CurrentState(state.data());
+  float* after = nullptr;
+  f->Register(&after);
+
+  *before = 12;
+  *after = 0.5f;
+  *d->secondValue = -2;
+  m.CurrentState(state.data());
+  short s = 0;
+  float x = 0;
+  std::memcpy(&x, state.data() + 1, 4);
+  EXPECT_EQ(x, 0.5f);
+  std::memcpy(&s, state.data() + 5, 2);
+  EXPECT_EQ(s, 12);
+  EXPECT_EQ(state[7], 1);
+  std::memcpy(&s, state.data() + 8, 2);
+  EXPECT_EQ(s, -2);
+
+  const short restored = 7;
+  std::memcpy(state.data() + 5, &restored, 2);
+  state[0] = 'T';
+  m.SetState(state.data());
+  EXPECT_EQ(*before, 7);
+  EXPECT_EQ(*a->secondValue, 7);
+  EXPECT_EQ(*c->secondValue, 'T');
+  EXPECT_EQ(*after, 0.5f);
+}
+
 TEST_F(TALVEKModelTest, ListsActionsGroupsModelsAndStateVariables)
 {
   ToyModel m({doNothingRow(), goalRow()}, 1, 0, false);
