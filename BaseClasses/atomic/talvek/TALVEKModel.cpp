@@ -182,59 +182,54 @@ int TALVEKModel::StateSize()
 
 namespace {
 
-// Copies the values of one kind into the state at their offsets, or back.
-template <class T>
-void gatherOut(const std::vector<void*>& pointers, const std::vector<int>& offsets,
-               unsigned char* state)
+// The two directions of a state walk: out of the value cells into the state
+// bytes (CurrentState), or from the state bytes back into the cells (SetState).
+struct OutOfCells {
+  static void copy(void* cell, unsigned char* state, size_t n) { std::memcpy(state, cell, n); }
+  static void other(BaseStateVariableClass* sv, unsigned char* state) { sv->CurrentState(state); }
+};
+
+struct IntoCells {
+  static void copy(void* cell, unsigned char* state, size_t n) { std::memcpy(cell, state, n); }
+  static void other(BaseStateVariableClass* sv, unsigned char* state) { sv->SetState(state); }
+};
+
+// Copies the values of one kind between the cells and the state at their offsets.
+template <class Direction, class T>
+void gather(const std::vector<void*>& pointers, const std::vector<int>& offsets,
+            unsigned char* state)
 {
   const size_t n = pointers.size();
   for (size_t i = 0; i < n; i++)
-    std::memcpy(state + offsets[i], *static_cast<T* const*>(pointers[i]), sizeof(T));
+    Direction::copy(*static_cast<T* const*>(pointers[i]), state + offsets[i], sizeof(T));
 }
 
-template <class T>
-void gatherIn(const std::vector<void*>& pointers, const std::vector<int>& offsets,
-              const unsigned char* state)
-{
-  const size_t n = pointers.size();
-  for (size_t i = 0; i < n; i++)
-    std::memcpy(*static_cast<T* const*>(pointers[i]), state + offsets[i], sizeof(T));
-}
-
-// Copies `count` values of type T from the cells into `at`, or back.
-template <class T>
-unsigned char* copyOut(void* const* pointers, int count, unsigned char* at)
+// Copies `count` values of type T between the cells and the state from `at` on.
+template <class Direction, class T>
+unsigned char* copyRun(void* const* pointers, int count, unsigned char* at)
 {
   for (int i = 0; i < count; i++, at += sizeof(T))
-    std::memcpy(at, *static_cast<T* const*>(pointers[i]), sizeof(T));
-  return at;
-}
-
-template <class T>
-const unsigned char* copyIn(void* const* pointers, int count, const unsigned char* at)
-{
-  for (int i = 0; i < count; i++, at += sizeof(T))
-    std::memcpy(*static_cast<T* const*>(pointers[i]), at, sizeof(T));
+    Direction::copy(*static_cast<T* const*>(pointers[i]), at, sizeof(T));
   return at;
 }
 
 }  // namespace
 
-void TALVEKModel::CurrentState(void* buffer)
+template <class Direction>
+void TALVEKModel::walkState(unsigned char* at)
 {
   ensureValueCells();
-  unsigned char* at = static_cast<unsigned char*>(buffer);
   if (cellsInBlock) {
-    const unsigned char* block = reinterpret_cast<const unsigned char*>(cellBlock.get());
+    unsigned char* block = reinterpret_cast<unsigned char*>(cellBlock.get());
     for (const BlockCopy& c : blockCopies)
-      std::memcpy(at + c.stateOffset, block + c.blockOffset, static_cast<size_t>(c.bytes));
+      Direction::copy(block + c.blockOffset, at + c.stateOffset, static_cast<size_t>(c.bytes));
     return;
   }
   if (!otherCells) {
-    gatherOut<short>(shortCells.pointers, shortCells.offsets, at);
-    gatherOut<float>(floatCells.pointers, floatCells.offsets, at);
-    gatherOut<char>(charCells.pointers, charCells.offsets, at);
-    gatherOut<bool>(boolCells.pointers, boolCells.offsets, at);
+    gather<Direction, short>(shortCells.pointers, shortCells.offsets, at);
+    gather<Direction, float>(floatCells.pointers, floatCells.offsets, at);
+    gather<Direction, char>(charCells.pointers, charCells.offsets, at);
+    gather<Direction, bool>(boolCells.pointers, boolCells.offsets, at);
     return;
   }
   void* const* pointers = valuePointers.data();
@@ -242,21 +237,21 @@ void TALVEKModel::CurrentState(void* buffer)
     void* const* p = pointers + run.first;
     switch (run.kind) {
     case CellKind::Short:
-      at = copyOut<short>(p, run.count, at);
+      at = copyRun<Direction, short>(p, run.count, at);
       break;
     case CellKind::Float:
-      at = copyOut<float>(p, run.count, at);
+      at = copyRun<Direction, float>(p, run.count, at);
       break;
     case CellKind::Char:
-      at = copyOut<char>(p, run.count, at);
+      at = copyRun<Direction, char>(p, run.count, at);
       break;
     case CellKind::Bool:
-      at = copyOut<bool>(p, run.count, at);
+      at = copyRun<Direction, bool>(p, run.count, at);
       break;
     case CellKind::Other:
       for (int i = run.first; i < run.first + run.count; i++) {
         BaseStateVariableClass* sv = cellSVs[static_cast<size_t>(i)];
-        sv->CurrentState(at);
+        Direction::other(sv, at);
         at += sv->StateSize();
       }
       break;
@@ -264,48 +259,14 @@ void TALVEKModel::CurrentState(void* buffer)
   }
 }
 
+void TALVEKModel::CurrentState(void* buffer)
+{
+  walkState<OutOfCells>(static_cast<unsigned char*>(buffer));
+}
+
 void TALVEKModel::SetState(void* buffer)
 {
-  ensureValueCells();
-  const unsigned char* at = static_cast<const unsigned char*>(buffer);
-  if (cellsInBlock) {
-    unsigned char* block = reinterpret_cast<unsigned char*>(cellBlock.get());
-    for (const BlockCopy& c : blockCopies)
-      std::memcpy(block + c.blockOffset, at + c.stateOffset, static_cast<size_t>(c.bytes));
-    return;
-  }
-  if (!otherCells) {
-    gatherIn<short>(shortCells.pointers, shortCells.offsets, at);
-    gatherIn<float>(floatCells.pointers, floatCells.offsets, at);
-    gatherIn<char>(charCells.pointers, charCells.offsets, at);
-    gatherIn<bool>(boolCells.pointers, boolCells.offsets, at);
-    return;
-  }
-  void* const* pointers = valuePointers.data();
-  for (const CellRun& run : cellRuns) {
-    void* const* p = pointers + run.first;
-    switch (run.kind) {
-    case CellKind::Short:
-      at = copyIn<short>(p, run.count, at);
-      break;
-    case CellKind::Float:
-      at = copyIn<float>(p, run.count, at);
-      break;
-    case CellKind::Char:
-      at = copyIn<char>(p, run.count, at);
-      break;
-    case CellKind::Bool:
-      at = copyIn<bool>(p, run.count, at);
-      break;
-    case CellKind::Other:
-      for (int i = run.first; i < run.first + run.count; i++) {
-        BaseStateVariableClass* sv = cellSVs[static_cast<size_t>(i)];
-        sv->SetState(const_cast<unsigned char*>(at));
-        at += sv->StateSize();
-      }
-      break;
-    }
-  }
+  walkState<IntoCells>(static_cast<unsigned char*>(buffer));
 }
 
 namespace {

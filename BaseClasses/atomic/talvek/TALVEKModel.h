@@ -294,6 +294,9 @@ private:
   void placeCellsInBlock();
   bool valueCellsMatch() const;
   void ensureValueCells();
+  // CurrentState and SetState: one walk over the cells, in either direction.
+  template <class Direction>
+  void walkState(unsigned char* state);
 
   // Solved continuation searches, kept across decisions, and what they were
   // solved under besides the state.
