@@ -151,42 +151,50 @@ bool runProgram(const char* program, int batches, double* cpuSeconds, double* pe
   return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Processor time and peak memory over the runs of one benchmark.
+struct RunTotals {
+  double cpu = 0;
+  double peak = 0;
+};
+
+// One run of `program`, added to `totals`; marks the benchmark failed and
+// returns false when the run or its measurement failed.
+bool addRun(benchmark::State& state, const char* program, int batches, RunTotals& totals,
+            const std::vector<std::string>& options = {})
+{
+  double cpu = 0;
+  double peak = 0;
+  if (!runProgram(program, batches, &cpu, &peak, options)) {
+    state.SkipWithError((std::string(program) + " or /usr/bin/time failed").c_str());
+    return false;
+  }
+  totals.cpu += cpu;
+  totals.peak = peak > totals.peak ? peak : totals.peak;
+  return true;
+}
+
 void BM_Program(benchmark::State& state, const char* program)
 {
   const int batches = static_cast<int>(state.range(0));
-  double cpu = 0;
-  double peak = 0;
-  for (auto _ : state) {
-    double c = 0;
-    double p = 0;
-    if (!runProgram(program, batches, &c, &p)) {
-      state.SkipWithError("the program or /usr/bin/time failed");
+  RunTotals totals;
+  for (auto _ : state)
+    if (!addRun(state, program, batches, totals))
       return;
-    }
-    cpu += c;
-    peak = p > peak ? p : peak;
-  }
   const double runs = static_cast<double>(state.iterations());
-  state.counters["cpu_s"] = cpu / runs;
-  state.counters["batches_per_cpu_s"] = batches * runs / cpu;
-  state.counters["peak_MB"] = peak / 1024.0;
+  state.counters["cpu_s"] = totals.cpu / runs;
+  state.counters["batches_per_cpu_s"] = batches * runs / totals.cpu;
+  state.counters["peak_MB"] = totals.peak / 1024.0;
 }
 
 // One batch with a report size of ten million: the memory a run takes
 // follows the observations it holds, not -n.
 void BM_LargeReportSize(benchmark::State& state, const char* program)
 {
-  double peak = 0;
-  for (auto _ : state) {
-    double cpu = 0;
-    double p = 0;
-    if (!runProgram(program, 1, &cpu, &p, {"-n", "10000000"})) {
-      state.SkipWithError("the program or /usr/bin/time failed");
+  RunTotals totals;
+  for (auto _ : state)
+    if (!addRun(state, program, 1, totals, {"-n", "10000000"}))
       return;
-    }
-    peak = p > peak ? p : peak;
-  }
-  state.counters["peak_MB"] = peak / 1024.0;
+  state.counters["peak_MB"] = totals.peak / 1024.0;
 }
 
 // The same program of the baseline build, or an empty string without one.
@@ -205,34 +213,20 @@ void BM_Replications(benchmark::State& state, const char* program)
 {
   const int batches = static_cast<int>(state.range(0));
   const std::string baseline = baselineProgram(program);
-  double cpu = 0;
-  double peak = 0;
-  double baseCpu = 0;
-  double basePeak = 0;
+  RunTotals totals;
+  RunTotals base;
   for (auto _ : state) {
-    double c = 0;
-    double p = 0;
-    if (!baseline.empty()) {
-      if (!runProgram(baseline.c_str(), batches, &c, &p)) {
-        state.SkipWithError("the baseline program or /usr/bin/time failed");
-        return;
-      }
-      baseCpu += c;
-      basePeak = p > basePeak ? p : basePeak;
-    }
-    if (!runProgram(program, batches, &c, &p)) {
-      state.SkipWithError("the program or /usr/bin/time failed");
+    if (!baseline.empty() && !addRun(state, baseline.c_str(), batches, base))
       return;
-    }
-    cpu += c;
-    peak = p > peak ? p : peak;
+    if (!addRun(state, program, batches, totals))
+      return;
   }
   const double runs = static_cast<double>(state.iterations());
-  state.counters["replications_per_cpu_s"] = batches * runs / cpu;
-  state.counters["peak_MB"] = peak / 1024.0;
+  state.counters["replications_per_cpu_s"] = batches * runs / totals.cpu;
+  state.counters["peak_MB"] = totals.peak / 1024.0;
   if (!baseline.empty()) {
-    state.counters["base_replications_per_cpu_s"] = batches * runs / baseCpu;
-    state.counters["base_peak_MB"] = basePeak / 1024.0;
+    state.counters["base_replications_per_cpu_s"] = batches * runs / base.cpu;
+    state.counters["base_peak_MB"] = base.peak / 1024.0;
   }
 }
 
