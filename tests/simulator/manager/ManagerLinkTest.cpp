@@ -18,7 +18,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -321,27 +321,36 @@ TEST(WaitForManager, AddressThatIsNotLocalStopsTheSearchAtOnce)
 
 // A manager knocks while no descriptor is left for its connection: every
 // accept fails, is reported, and the wait goes on to its end.  Runs in the
-// death test's child; 0 when the wait ended with nobody connected.
+// death test's child; 0 when the wait ended with nobody connected.  The
+// manager is a process of its own, not a thread: with no descriptor left,
+// a sanitizer cannot check a virtual call (a thread's start, say) and
+// reports it as a fault.
 int WaitWithoutDescriptors(SimulatorClass& sim, int port)
 {
   const int client = socket(AF_INET, SOCK_STREAM, 0);
-  std::thread knock([client, port] {
+  const pid_t knock = fork();
+  if (knock == 0) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
     for (int i = 0; i < 200; ++i) {
-      if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return;
+      if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) _exit(0);
       usleep(5000);
     }
-  });
-  // Room for the listening socket alone.
+    _exit(1);
+  }
+  // Room for the listening socket alone, until the wait is over (the exit
+  // that follows needs descriptors under a sanitizer too).
   const int lowestFree = dup(0);
   close(lowestFree);
-  rlimit limit{static_cast<rlim_t>(lowestFree + 1), static_cast<rlim_t>(lowestFree + 1)};
+  rlimit before{};
+  getrlimit(RLIMIT_NOFILE, &before);
+  rlimit limit{static_cast<rlim_t>(lowestFree + 1), before.rlim_max};
   setrlimit(RLIMIT_NOFILE, &limit);
   ZilvexSocket* manager = sim.WaitForSimMgrConnection(500);
-  knock.join();
+  setrlimit(RLIMIT_NOFILE, &before);
+  waitpid(knock, nullptr, 0);
   std::cerr << "port " << sim.port << (manager == nullptr ? " none" : " connected") << std::endl;
   return manager == nullptr && sim.port == port ? 0 : 1;
 }
