@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the test suite with AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-san, runs it and both programs briefly.  Every sanitizer report is
+# fatal and fails the script, also one from a program that a test runs and
+# whose exit status the test does not look at: reports go to files, which
+# must not exist at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="$(nproc)"
+start=$(date +%s)
+
+cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Release -DZILVEX_SANITIZE=ON -DZILVEX_BUILD_BENCH=OFF
+cmake --build build-san -j"$jobs"
+built=$(date +%s)
+
+reports="$PWD/build-san/sanitizer-report"
+rm -f "$reports".*
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:exitcode=86:log_path=$reports"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=86:log_path=$reports"
+# The look-ahead identity tests check 40 of their 200 random states: the
+# instrumented search is several times slower.
+export ZILVEX_IDENTITY_STATES=40
+
+status=0
+ctest --test-dir build-san --output-on-failure -j"$jobs" || status=1
+for model in strong weak; do
+  ./build-san/models/${model}_firewalls_sim -N 200 -s 7 -n 50 \
+    -a build-san/${model}_san.txt -b build-san/${model}_san.bin >build-san/${model}_san.out || status=1
+  tail -n 1 build-san/${model}_san.txt
+done
+if compgen -G "$reports.*" >/dev/null; then
+  echo "Sanitizer reports:"
+  cat "$reports".*
+  status=1
+fi
+end=$(date +%s)
+echo "Sanitizer pass: build $((built - start)) s, tests and programs $((end - built)) s"
+exit $status
