@@ -23,9 +23,13 @@ export ZILVEX_IDENTITY_STATES=40
 
 status=0
 ctest --test-dir build-san --output-on-failure -j"$jobs" || status=1
+# Both programs: a short run with both result files, and a traced one.
 for model in strong weak; do
-  ./build-san/models/${model}_firewalls_sim -N 200 -s 7 -n 50 \
-    -a build-san/${model}_san.txt -b build-san/${model}_san.bin >build-san/${model}_san.out || status=1
+  sim=./build-san/models/${model}_firewalls_sim
+  "$sim" -N 1000 -s 7 -n 100 -a build-san/${model}_san.txt -b build-san/${model}_san.bin \
+    >build-san/${model}_san.out || status=1
+  # The last int experiment: its trace name is numbered past the int range.
+  "$sim" -N 2 -e 2147483647 -m -x -l 3 -f build-san/${model}_san_trace >build-san/${model}_san_trace.out || status=1
   tail -n 1 build-san/${model}_san.txt
 done
 if compgen -G "$reports.*" >/dev/null; then

@@ -264,6 +264,13 @@ TEST(CommandLine, ValuesAreTakenFromTheNextWordOrAttached)
   EXPECT_NE(trailing.out.find("Port: 1\n"), std::string::npos) << trailing.out;
 }
 
+TEST(CommandLine, LastIntExperimentIsNumberedPastTheIntRangeInTheTrace)
+{
+  RunResult r = RunProgram({"-N", "1", "-e", "2147483647", "-x"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("<Experiment name=\"Experiment 2147483648\"/>\n"), std::string::npos) << r.out;
+}
+
 TEST(CommandLine, RefusesWhatThisBuildCannotRun)
 {
   struct Case {
