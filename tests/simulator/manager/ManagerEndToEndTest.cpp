@@ -347,6 +347,11 @@ TEST(ManagerLink, HostileDetachesLeaveFilesAloneAndTheRunEndsAtItsLimit)
       const std::string bin = s.program.File(c.binFile);
       ASSERT_EQ(bin.size(), 256u + 5u * 54u);
       EXPECT_NE(bin.find(",BATCHES=5,,"), std::string::npos);
+    } else {
+      for (const auto& entry : std::filesystem::directory_iterator(s.program.dir)) {
+        const std::string made = entry.path().filename().string();
+        EXPECT_TRUE(made == "out.txt" || made == "stderr.txt") << made;
+      }
     }
     EXPECT_EQ(ReadFile(victim), victimText);
   }
