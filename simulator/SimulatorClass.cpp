@@ -34,6 +34,11 @@ namespace {
 
 constexpr int DefaultSeed = 31415;
 
+// The study, its reward model and the generator are the process's own: a
+// second simulator would get the same study, whose next reward model
+// replaces (and frees) the one the first simulator runs.
+const SimulatorClass* liveSimulator = nullptr;
+
 }  // namespace
 
 int SimulatorClass::ReadSimTest(bool& isSet)
@@ -119,6 +124,11 @@ void SimulatorClass::SetDefaults()
 
 SimulatorClass::SimulatorClass(int argc, char** argv)
 {
+  if (liveSimulator != nullptr) {
+    throw std::logic_error("ERROR: Another simulator is alive in this process; the two would share one study "
+                           "and its reward model");
+  }
+  liveSimulator = this;
   SetDefaults();
   groupList = new List<BaseGroupClass>();
   actionList = new List<BaseActionClass>();
@@ -488,6 +498,9 @@ void SimulatorClass::Shutdown()
     return;
   }
   shutDown = true;
+  if (liveSimulator == this) {
+    liveSimulator = nullptr;
+  }
 
   delete groupList;
   groupList = nullptr;

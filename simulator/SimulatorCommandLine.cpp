@@ -1,13 +1,13 @@
 // Command line of the simulator: options, echoes and usage text.
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
 #include "simulator/GlobalDebugLevel.h"
+#include "simulator/LeadingNumber.h"
 #include "simulator/SimulatorClass.h"
 
 int GlobalDebugLevel = 2;
@@ -15,16 +15,6 @@ int GlobalDebugLevel = 2;
 namespace {
 
 constexpr size_t MaxArgumentLength = 128;
-
-// Converts like atoi (leading blanks, optional sign, digits; no digits
-// gives 0) without its undefined overflow: the value is read as a long and
-// its low 32 bits are kept.
-int ToInt(const char* text)
-{
-  errno = 0;
-  long value = std::strtol(text, nullptr, 10);
-  return static_cast<int>(static_cast<std::uint32_t>(static_cast<unsigned long>(value)));
-}
 
 char* CopyText(const char* text)
 {
@@ -117,6 +107,15 @@ short SimulatorClass::ParseCommandLineOptions(int argc, char** argv)
       std::cerr << "Did not expect a parameter after '-" << letter << "'\n";
       return static_cast<short>(1);
     };
+    // A value without digits would be read as 0 (for -N: no limit at all).
+    LeadingNumber number;
+    if (value != nullptr && letter != '\0' && std::strchr("cdelnNprst", letter) != nullptr) {
+      number = LeadingNumber::Read(value);
+      if (!number.hasDigits) {
+        std::cerr << "ERROR: Not a number after '-" << letter << "': " << value << "\n";
+        return 1;
+      }
+    }
 
     switch (letter) {
       case 'a':
@@ -133,17 +132,17 @@ short SimulatorClass::ParseCommandLineOptions(int argc, char** argv)
         break;
       case 'c':
         if (value == nullptr) return missing();
-        clientID = ToInt(value);
+        clientID = number.LowBits();
         std::cout << "ClientID: " << clientID << std::endl;
         break;
       case 'd':
         if (value == nullptr) return missing();
-        GlobalDebugLevel = ToInt(value);
+        GlobalDebugLevel = number.LowBits();
         std::cout << "GlobalDebugLevel: " << GlobalDebugLevel << std::endl;
         break;
       case 'e':
         if (value == nullptr) return missing();
-        experiment = ToInt(value);
+        experiment = number.LowBits();
         std::cout << "Experiment: " << static_cast<std::uint32_t>(experiment) << std::endl;
         break;
       case 'f':
@@ -154,7 +153,7 @@ short SimulatorClass::ParseCommandLineOptions(int argc, char** argv)
         break;
       case 'l':
         if (value == nullptr) return missing();
-        traceLevel = ToInt(value);
+        traceLevel = number.LowBits();
         traceOptionGiven = true;
         std::cout << "TraceLevel: " << traceLevel << std::endl;
         break;
@@ -164,7 +163,7 @@ short SimulatorClass::ParseCommandLineOptions(int argc, char** argv)
         break;
       case 'n': {
         if (value == nullptr) return missing();
-        int size = ToInt(value);
+        int size = number.LowBits();
         if (size < 1) {
           // A report needs room for at least one observation per variable.
           std::cerr << "ERROR: The report size (-n) must be at least 1\n";
@@ -176,7 +175,13 @@ short SimulatorClass::ParseCommandLineOptions(int argc, char** argv)
       }
       case 'N':
         if (value == nullptr) return missing();
-        maxBatches = ToInt(value);
+        // Its low bits would turn a negative or too large count into no
+        // limit, or into some other count.
+        if (!number.fitsInt || number.value < 0) {
+          std::cerr << "ERROR: Not a number of batches (0 to 2147483647) after '-N': " << value << "\n";
+          return 1;
+        }
+        maxBatches = static_cast<int>(number.value);
         std::cout << "Max Number of Batches: " << maxBatches << std::endl;
         break;
       case 'O':
@@ -188,12 +193,12 @@ short SimulatorClass::ParseCommandLineOptions(int argc, char** argv)
         break;
       case 'p':
         if (value == nullptr) return missing();
-        port = static_cast<unsigned short>(ToInt(value) & 0xFFFF);
+        port = static_cast<unsigned short>(number.LowBits() & 0xFFFF);
         std::cout << "Port: " << port << std::endl;
         break;
       case 'r': {
         if (value == nullptr) return missing();
-        int type = ToInt(value);
+        int type = number.LowBits();
         if (type < 0 || type > 2) {
           return 1;
         }
@@ -203,12 +208,12 @@ short SimulatorClass::ParseCommandLineOptions(int argc, char** argv)
       }
       case 's':
         if (value == nullptr) return missing();
-        seed = ToInt(value);
+        seed = number.LowBits();
         std::cout << "Random Number Seed: " << static_cast<std::uint32_t>(seed) << std::endl;
         break;
       case 't':
         if (value == nullptr) return missing();
-        terminating = ToInt(value);
+        terminating = number.LowBits();
         std::cout << "Is Terminating Simulation: " << terminating << std::endl;
         break;
       case 'w':

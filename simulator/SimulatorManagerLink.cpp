@@ -2,16 +2,15 @@
 // manager's one-byte commands.
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "simulator/LeadingNumber.h"
 #include "simulator/SimulatorClass.h"
 #include "simulator/StopSignals.h"
 #include "simulator/net/ZilvexSocket.h"
@@ -59,9 +58,14 @@ bool RenewListenSocket(ZilvexSocket*& socket)
   return true;
 }
 
+// Limit of a detach text that gives no count of batches.
+constexpr int KeepLimit = -1;
+
 // Splits "name;limit;;" at ';', skipping empty pieces: the first piece is the
-// file name, the second the batch limit (strtol, clamped to the int range;
-// missing or not a number: 0).
+// file name, the second the batch limit.  A missing limit is 0 (no limit); a
+// limit that is not a count of batches (no digits, negative, beyond the int
+// range) is KeepLimit: the run keeps its own.  Leading digits followed by
+// text are read as on the command line.
 void ParseDetachText(const char* text, std::string& name, int& limit)
 {
   name.clear();
@@ -76,10 +80,8 @@ void ParseDetachText(const char* text, std::string& name, int& limit)
       if (piece == 0) {
         name = word;
       } else if (piece == 1) {
-        long value = std::strtol(word.c_str(), nullptr, 10);
-        if (value > INT_MAX) value = INT_MAX;
-        if (value < INT_MIN) value = INT_MIN;
-        limit = static_cast<int>(value);
+        const LeadingNumber number = LeadingNumber::Read(word.c_str());
+        limit = number.fitsInt && number.value >= 0 ? static_cast<int>(number.value) : KeepLimit;
       }
       ++piece;
     }
@@ -90,37 +92,53 @@ void ParseDetachText(const char* text, std::string& name, int& limit)
   }
 }
 
-// Makes the binary result file a detach command names, as CreateBinFile
-// would, without ever waiting on it: the open of a FIFO without a reader
-// (or of some devices) blocks, and so would every write to one, and this is
-// the run's only thread.  False, with nothing created, when the name is not
-// a regular file.  A name that cannot be opened at all gives, as before, a
-// stream that is not open.
-bool OpenDetachFile(SimulatorClass& sim, const std::string& name, std::ofstream*& file)
+// The peer's bytes as they may go to a terminal: control characters,
+// non-ASCII bytes and the backslash itself as \xHH.
+std::string Escaped(const std::string& text)
 {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == ENXIO) {
-      return false;  // a FIFO nobody reads, or a device that is not there
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || byte == '\\') {
+      out += "\\x";
+      out += digits[byte >> 4];
+      out += digits[byte & 0xF];
+    } else {
+      out += c;
     }
-    file = new std::ofstream();
-    file->setstate(std::ios::failbit);
-    return true;
   }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  return out;
+}
+
+// Makes the binary result file a detach command names, or nothing (null,
+// with one "!!" line).  Anyone on this host can send the command, so the
+// file must be new: an existing file, a symbolic link (which would lead to
+// some other file) or a FIFO is never opened, let alone truncated.
+std::ofstream* OpenDetachFile(SimulatorClass& sim, const std::string& name)
+{
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && (errno == EEXIST || errno == ELOOP)) {
+    std::cerr << "!! The detach command's file \"" << Escaped(name)
+              << "\" exists already: it is left untouched and no binary result file is written" << std::endl;
+    return nullptr;
+  }
+  std::ofstream* file = nullptr;
+  if (fd >= 0) {
+    // Through the descriptor, the stream opens the very file just made, even
+    // if the name has been pointed elsewhere since; never by the name again.
+    file = sim.CreateBinFile(("/proc/self/fd/" + std::to_string(fd)).c_str());
     ::close(fd);
-    return false;
+    if (!file->is_open()) {
+      delete file;
+      file = nullptr;
+    }
   }
-  // Through the descriptor, the stream opens the very file just checked,
-  // even if the name has been pointed elsewhere since.
-  file = sim.CreateBinFile(("/proc/self/fd/" + std::to_string(fd)).c_str());
-  if (!file->is_open()) {
-    delete file;
-    file = sim.CreateBinFile(name.c_str());
+  if (file == nullptr) {
+    std::cerr << "!! Cannot create the detach command's file \"" << Escaped(name)
+              << "\": no binary result file is written" << std::endl;
   }
-  ::close(fd);
-  return true;
+  return file;
 }
 
 Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
@@ -153,24 +171,17 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
       int limit = 0;
       ParseDetachText(text, name, limit);
       SendReply(sim, socket, 255, 3);
-      // A text without a file name changes nothing; a file named on the
-      // command line is kept.
+      // A file named on the command line is kept.  A detach that writes no
+      // file (no name, a refused one, one that cannot be made) leaves the
+      // batch limit alone: lifting it would run for ever, writing nothing.
       if (sim.binFileName == nullptr && !name.empty()) {
-        std::ofstream* file = nullptr;
-        if (OpenDetachFile(sim, name, file)) {
-          sim.maxBatches = limit;
+        if (std::ofstream* file = OpenDetachFile(sim, name)) {
+          if (limit != KeepLimit) {
+            sim.maxBatches = limit;
+          }
           sim.binFileName = static_cast<char*>(std::malloc(name.size() + 1));
           std::memcpy(sim.binFileName, name.c_str(), name.size() + 1);
           sim.binFile = file;
-          if (!file->is_open()) {
-            // The run goes on as the manager asked, but not in silence.
-            std::cerr << "!! Cannot create the detach command's file \"" << name
-                      << "\": no binary result file is written" << std::endl;
-          }
-        } else {
-          // Treated as a text without a usable file name.
-          std::cerr << "!! The detach command's file \"" << name
-                    << "\" is not a regular file: no binary result file is written" << std::endl;
         }
       }
       if (sim.simMgrSocket == socket) {

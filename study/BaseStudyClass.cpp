@@ -40,13 +40,13 @@ const char* BaseStudyClass::GetCurrentExpName() const
   // Compared unsigned, so a negative experiment never has a stored name.
   if (static_cast<unsigned int>(currentExperiment) < experimentNames.size())
     return experimentNames[static_cast<unsigned int>(currentExperiment)].c_str();
-  std::snprintf(str, sizeof str, "Experiment %d", currentExperiment + 1);
-  return str;
+  return GetExpName(currentExperiment);
 }
 
 const char* BaseStudyClass::GetExpName(int i) const
 {
-  std::snprintf(str, sizeof str, "Experiment %d", i + 1);
+  // Numbered in a wider type: the last int experiment is number 2^31.
+  std::snprintf(str, sizeof str, "Experiment %lld", static_cast<long long>(i) + 1);
   return str;
 }
 

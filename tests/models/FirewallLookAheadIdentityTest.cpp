@@ -7,10 +7,13 @@
 // The plain search at the models' horizon of 5 takes seconds per state, so
 // the initial state is checked at horizon 5 and the random states at
 // horizon 3, every tenth also at 4.  ZILVEX_FULL_IDENTITY=1 in the
-// environment checks every state at horizon 5 (minutes).
+// environment checks every state at horizon 5 (minutes);
+// ZILVEX_IDENTITY_STATES=n checks only the first n of the 200 random states
+// (the sanitizer build, several times slower, uses it).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -103,9 +106,12 @@ void checkModel()
     expectSameDecision(m, initial, 5);
   }
 
+  int states = 200;
+  if (const char* text = std::getenv("ZILVEX_IDENTITY_STATES"); text != nullptr && std::atoi(text) > 0)
+    states = std::min(states, std::atoi(text));
   std::mt19937 rng(4711);
   std::vector<unsigned char> state(initial.size());
-  for (int k = 1; k <= 200; k++) {
+  for (int k = 1; k <= states; k++) {
     SCOPED_TRACE(::testing::Message() << "state " << k);
     m.SetState(initial.data());
     applyRandomOutcomes(m, rng);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BaseClasses/BaseGroupClass.h"
@@ -215,14 +216,27 @@ TEST_F(StrongFirewallsBuiltModel, StructureArcsLinksAndRewards)
   ASSERT_EQ(first->enablingSVs.getNumItems(), 2);
   EXPECT_STREQ(first->enablingSVs.getItem(1)->name, "CorpLAN_NetworkAccess");
 
-  // Every slot's value pointer is the variable's own value.
+  // Every slot's value pointer is the variable's own value, each read
+  // through the union member of the variable's type.
+  auto cells = [](const FirewallSlot& s) -> std::pair<const void*, const void*> {
+    switch (s.variable.type) {
+      case SVValueType::Char:
+        return {s.value.c, s.variable.c->secondValue};
+      case SVValueType::Bool:
+        return {s.value.b, s.variable.b->secondValue};
+      case SVValueType::Float:
+        return {s.value.f, s.variable.f->secondValue};
+      default:
+        return {s.value.s, s.variable.s->secondValue};
+    }
+  };
   for (int k = 0; k < 89; ++k) {
     FirewallOutcomeStep& o = model->outcome(k);
     for (int j = 0; j < o.slotCount(); ++j) {
       const FirewallSlot& s = o.slot(j);
-      ASSERT_NE(s.variable.s, nullptr);
-      EXPECT_EQ(static_cast<const void*>(s.value.s), static_cast<const void*>(s.variable.s->secondValue))
-          << o.name << " slot " << j;
+      ASSERT_NE(s.variable.base(), nullptr);
+      const auto [value, cell] = cells(s);
+      EXPECT_EQ(value, cell) << o.name << " slot " << j;
     }
   }
   const short before = value("Goal_GainNetworkAccessOnScadaNetwork");

@@ -218,6 +218,26 @@ TEST(CommandLine, ErrorsPrintTheirTextTheUsageAndExitWithOne)
       {{"-N", "1", longWord}, "ERROR: Command Line Argument Too Long, Limited to 128 Characters\n"},
       {{"-n", "0"}, "ERROR: The report size (-n) must be at least 1\n"},
       {{"-n-4"}, "ERROR: The report size (-n) must be at least 1\n"},
+      // A value without digits is refused by every numeric option.
+      {{"-N", "x"}, "ERROR: Not a number after '-N': x\n"},
+      {{"-Nabc"}, "ERROR: Not a number after '-N': abc\n"},
+      {{"-N", ""}, "ERROR: Not a number after '-N': \n"},
+      {{"-N-"}, "ERROR: Not a number after '-N': -\n"},
+      {{"-s", "seed"}, "ERROR: Not a number after '-s': seed\n"},
+      {{"-c", "x"}, "ERROR: Not a number after '-c': x\n"},
+      {{"-d", "x"}, "ERROR: Not a number after '-d': x\n"},
+      {{"-e", "x"}, "ERROR: Not a number after '-e': x\n"},
+      {{"-l", " "}, "ERROR: Not a number after '-l':  \n"},
+      {{"-n", "x"}, "ERROR: Not a number after '-n': x\n"},
+      {{"-p", "x"}, "ERROR: Not a number after '-p': x\n"},
+      {{"-r", "x"}, "ERROR: Not a number after '-r': x\n"},
+      {{"-t", "+"}, "ERROR: Not a number after '-t': +\n"},
+      // A batch limit whose low bits would mean no limit, or another limit.
+      {{"-N-5"}, "ERROR: Not a number of batches (0 to 2147483647) after '-N': -5\n"},
+      {{"-N", "4294967296"}, "ERROR: Not a number of batches (0 to 2147483647) after '-N': 4294967296\n"},
+      {{"-N", "3000000000"}, "ERROR: Not a number of batches (0 to 2147483647) after '-N': 3000000000\n"},
+      {{"-N", "99999999999999999999"},
+       "ERROR: Not a number of batches (0 to 2147483647) after '-N': 99999999999999999999\n"},
   };
   for (const Case& c : cases) {
     RunResult r = RunProgram(c.args);
@@ -235,6 +255,20 @@ TEST(CommandLine, ValuesAreTakenFromTheNextWordOrAttached)
   EXPECT_NE(r.out.find("ReportSize: 5\nTraceFile: t\n"), std::string::npos);
   RunResult attached = RunProgram({"-N1", "-n5"});
   EXPECT_NE(attached.out.find("Max Number of Batches: 1\nReportSize: 5\n"), std::string::npos);
+  // Leading digits followed by text keep their reading; the options other
+  // than -N keep the low 32 bits of a number beyond the int range.
+  RunResult trailing = RunProgram({"-N", " 2x", "-s", "4294967303abc", "-p65537"});
+  ASSERT_EQ(trailing.code, 0) << trailing.err;
+  EXPECT_NE(trailing.out.find("Max Number of Batches: 2\nRandom Number Seed: 7\n"), std::string::npos)
+      << trailing.out;
+  EXPECT_NE(trailing.out.find("Port: 1\n"), std::string::npos) << trailing.out;
+}
+
+TEST(CommandLine, LastIntExperimentIsNumberedPastTheIntRangeInTheTrace)
+{
+  RunResult r = RunProgram({"-N", "1", "-e", "2147483647", "-x"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("<Experiment name=\"Experiment 2147483648\"/>\n"), std::string::npos) << r.out;
 }
 
 TEST(CommandLine, RefusesWhatThisBuildCannotRun)

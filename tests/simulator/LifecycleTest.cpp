@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "random/LaggedFibonacci.h"
@@ -33,6 +34,7 @@ TEST(SimulatorLifecycle, TerminatingRunKeepsOnlyTerminatingRewardNodes)
   CurrentTestModelSetup().steadyState = 0;
   for (int k = 0; k < steady->numPVs; ++k) EXPECT_EQ(steady->pvNodes[k]->stop, DBL_MAX);
   EXPECT_TRUE(steady->pvModel->activeNodes.empty());
+  steady.reset();
 
   auto sim = MakeSimulator({"-N", "1"});
   EXPECT_EQ(sim->numPVs, 3);
@@ -41,6 +43,30 @@ TEST(SimulatorLifecycle, TerminatingRunKeepsOnlyTerminatingRewardNodes)
   for (int i = 0; i < sim->pvModel->NumGroups; ++i) {
     EXPECT_EQ(sim->groups[i]->eventHandle, &sim->eventHandles[i]);
   }
+}
+
+TEST(SimulatorLifecycle, SecondLiveSimulatorIsRefusedUntilTheFirstIsGone)
+{
+  // Both would run the one study's reward model, which the second one's
+  // start-up replaces.
+  auto first = MakeSimulator({"-N", "1"});
+  PVModel* model = first->pvModel;
+  EXPECT_THROW(
+      {
+        try {
+          MakeSimulator({"-N", "1"});
+        } catch (const std::logic_error& e) {
+          EXPECT_STREQ(e.what(), "ERROR: Another simulator is alive in this process; the two would share one "
+                                 "study and its reward model");
+          throw;
+        }
+      },
+      std::logic_error);
+  EXPECT_EQ(first->pvModel, model);
+  EXPECT_GT(first->pvModel->numNodes, 0) << "the first one's reward model is intact";
+  first.reset();
+  auto next = MakeSimulator({"-N", "1"});
+  EXPECT_EQ(next->numPVs, 3);
 }
 
 TEST(SimulatorLifecycle, PrintConnectivityList)

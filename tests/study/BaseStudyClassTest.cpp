@@ -1,7 +1,9 @@
 // The study base: experiment selection and names, and the override string.
 
+#include <climits>
 #include <cstdint>
 #include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -64,6 +66,10 @@ TEST(BaseStudyClass, ExperimentNamesComeFromTheStoredListOrAreNumbered)
   EXPECT_STREQ(study.GetCurrentExpName(), "Experiment 5");
   study.currentExperiment = -1;
   EXPECT_STREQ(study.GetCurrentExpName(), "Experiment 0");
+  // The last int experiment is numbered without overflow.
+  study.currentExperiment = INT_MAX;
+  EXPECT_STREQ(study.GetCurrentExpName(), "Experiment 2147483648");
+  EXPECT_STREQ(study.GetExpName(INT_MIN), "Experiment -2147483647");
   study.currentExperiment = 0;
   EXPECT_STREQ(study.GetExpName(0), "Experiment 1") << "stored names are not consulted";
   const char* first = study.GetExpName(9);

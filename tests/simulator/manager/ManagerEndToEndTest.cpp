@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <regex>
@@ -294,33 +295,73 @@ TEST(ManagerLink, DetachSendsTheRunToANewBinaryFile)
   EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=5000\n");
 }
 
-TEST(ManagerLink, DetachToAFifoWritesNoFileAndTheRunGoesOn)
+TEST(ManagerLink, HostileDetachesLeaveFilesAloneAndTheRunEndsAtItsLimit)
 {
-  // Nobody reads the FIFO: opening it for writing would wait for ever.
-  const std::string fifoDir = MakeTempDir("engine_link_fifo_");
-  const std::string fifo = fifoDir + "/results.bin";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::vector<std::string> args = Args;
-  args.insert(args.end(), {"-a", "out.txt"});
-  {
-    Session s(args, "\x03" + fifo + ";5000;;");
+  // Files of someone else, beside the run's own directory.
+  const std::string outside = MakeTempDir("engine_link_outside_");
+  const std::string victim = outside + "/victim.txt";
+  const std::string victimText = "precious\n";
+  std::ofstream(victim) << victimText;
+  ASSERT_EQ(symlink(victim.c_str(), (outside + "/link.bin").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/through-link.bin").c_str(), (outside + "/dangling.bin").c_str()), 0);
+  ASSERT_EQ(mkfifo((outside + "/fifo.bin").c_str(), 0600), 0);  // opening it would wait for a reader
+  const std::string parentRelative = "../" + std::filesystem::path(outside).filename().string() + "/victim.txt";
+
+  const std::string exists = "\" exists already: it is left untouched and no binary result file is written";
+  struct Case {
+    std::string text;     // after command 3
+    std::string refusal;  // on the standard error stream; empty: none
+    std::string binFile;  // made in the run's directory; empty: none
+  };
+  const std::vector<Case> cases = {
+      {parentRelative + ";10;;", "!! The detach command's file \"" + parentRelative + exists, ""},
+      {victim + ";10;;", "!! The detach command's file \"" + victim + exists, ""},
+      {outside + "/link.bin;10;;", "!! The detach command's file \"" + outside + "/link.bin" + exists, ""},
+      {outside + "/dangling.bin;10;;", "!! The detach command's file \"" + outside + "/dangling.bin" + exists, ""},
+      {outside + "/fifo.bin;10;;", "!! The detach command's file \"" + outside + "/fifo.bin" + exists, ""},
+      {"nodir/x.bin;;", "!! Cannot create the detach command's file \"nodir/x.bin\": no binary result file is written",
+       ""},
+      {";;", "", ""},
+      {"h.bin;abc;;", "", "h.bin"},
+      {"h.bin;-1;;", "", "h.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Session s({"-w", "-p", "0", "-n", "1", "-N", "5", "-a", "out.txt"}, "\x03" + c.text);
     ASSERT_GT(s.port, 0) << s.program.stdoutText;
     EXPECT_TRUE(s.closedByProgram);
     const uint32_t pid = static_cast<uint32_t>(s.program.pid);
     EXPECT_EQ(s.received, Reply(pid, 0xFF, 1) + Reply(pid, 0xFF, 3)) << "then the connection is closed";
-    ASSERT_TRUE(s.program.Finish()) << "the run hangs";
+    ASSERT_TRUE(s.program.Finish()) << "the run does not end at its -N";
     EXPECT_EQ(s.program.exitCode, 0) << s.program.Err();
-    EXPECT_NE(s.program.Err().find("!! The detach command's file \"" + fifo + "\" is not a regular file"),
-              std::string::npos)
-        << s.program.Err();
-    // The batch limit of the command line still holds.
     const std::string ascii = s.program.File("out.txt");
     EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=5\n");
+    const std::string err = s.program.Err();
+    if (c.refusal.empty()) {
+      EXPECT_EQ(err.find("!!"), std::string::npos) << err;
+    } else {
+      EXPECT_NE(err.find(c.refusal + "\n"), std::string::npos) << err;
+      EXPECT_EQ(err.find("!!"), err.rfind("!!")) << "one line: " << err;
+    }
+    if (!c.binFile.empty()) {
+      const std::string bin = s.program.File(c.binFile);
+      ASSERT_EQ(bin.size(), 256u + 5u * 54u);
+      EXPECT_NE(bin.find(",BATCHES=5,,"), std::string::npos);
+    } else {
+      for (const auto& entry : std::filesystem::directory_iterator(s.program.dir)) {
+        const std::string made = entry.path().filename().string();
+        EXPECT_TRUE(made == "out.txt" || made == "stderr.txt") << made;
+      }
+    }
+    EXPECT_EQ(ReadFile(victim), victimText);
   }
   struct stat info {};
-  ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+  EXPECT_EQ(lstat((outside + "/through-link.bin").c_str(), &info), -1) << "nothing made through the link";
+  ASSERT_EQ(lstat((outside + "/link.bin").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(stat((outside + "/fifo.bin").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
-  std::filesystem::remove_all(fifoDir);
+  std::filesystem::remove_all(outside);
 }
 
 TEST(ManagerLink, RefusedSteadyStateRunDoesNotWaitForAManager)

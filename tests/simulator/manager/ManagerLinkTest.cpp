@@ -18,7 +18,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -240,6 +240,7 @@ TEST(WaitForManager, BusyPortIsSkippedAndTheSearchWrapsToAKernelPort)
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "REGISTER:  Port: [" + std::to_string(busy + 1) + "]\n");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a port in use fails silently";
   EXPECT_EQ(sim->port, busy + 1);
+  sim.reset();  // one simulator at a time
 
   // 65535 taken (by us, or by someone else when we cannot): the search
   // goes on at 0, where the kernel chooses.
@@ -320,27 +321,36 @@ TEST(WaitForManager, AddressThatIsNotLocalStopsTheSearchAtOnce)
 
 // A manager knocks while no descriptor is left for its connection: every
 // accept fails, is reported, and the wait goes on to its end.  Runs in the
-// death test's child; 0 when the wait ended with nobody connected.
+// death test's child; 0 when the wait ended with nobody connected.  The
+// manager is a process of its own, not a thread: with no descriptor left,
+// a sanitizer cannot check a virtual call (a thread's start, say) and
+// reports it as a fault.
 int WaitWithoutDescriptors(SimulatorClass& sim, int port)
 {
   const int client = socket(AF_INET, SOCK_STREAM, 0);
-  std::thread knock([client, port] {
+  const pid_t knock = fork();
+  if (knock == 0) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
     for (int i = 0; i < 200; ++i) {
-      if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return;
+      if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) _exit(0);
       usleep(5000);
     }
-  });
-  // Room for the listening socket alone.
+    _exit(1);
+  }
+  // Room for the listening socket alone, until the wait is over (the exit
+  // that follows needs descriptors under a sanitizer too).
   const int lowestFree = dup(0);
   close(lowestFree);
-  rlimit limit{static_cast<rlim_t>(lowestFree + 1), static_cast<rlim_t>(lowestFree + 1)};
+  rlimit before{};
+  getrlimit(RLIMIT_NOFILE, &before);
+  rlimit limit{static_cast<rlim_t>(lowestFree + 1), before.rlim_max};
   setrlimit(RLIMIT_NOFILE, &limit);
   ZilvexSocket* manager = sim.WaitForSimMgrConnection(500);
-  knock.join();
+  setrlimit(RLIMIT_NOFILE, &before);
+  waitpid(knock, nullptr, 0);
   std::cerr << "port " << sim.port << (manager == nullptr ? " none" : " connected") << std::endl;
   return manager == nullptr && sim.port == port ? 0 : 1;
 }
@@ -443,12 +453,19 @@ TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
       {";;", false, false, 1},  // no name: nothing changes
       {"", false, false, 1},
       {"NAME;;", false, true, 0},
-      {"NAME;abc;;", false, true, 0},
+      {"NAME;0;;", false, true, 0},
       {"NAME;12x;;", false, true, 12},
       {";NAME;;;7;;", false, true, 7},  // empty pieces are skipped
-      {"NAME;99999999999;;", false, true, INT_MAX},
-      {"NAME;-99999999999;;", false, true, INT_MIN},
+      {"NAME;2147483647;;", false, true, INT_MAX},
+      // Not a count of batches: the file is made, the run keeps its limit.
+      {"NAME;abc;;", false, true, 1},
+      {"NAME;-1;;", false, true, 1},
+      {"NAME;2147483648;;", false, true, 1},
+      {"NAME;99999999999999999999;;", false, true, 1},
+      {"NAME;-99999999999;;", false, true, 1},
       {"NAME;5000;;", true, false, 1},  // -b given: the text is ignored
+      // No file written: the limit stays.
+      {"NAME/x.bin;5000;;", false, false, 1},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -500,11 +517,27 @@ TEST_F(Commands, DetachNameIsBoundedAndTheLoopReturnsAfterIt)
   testing::internal::CaptureStderr();
   sim->ListenToSimMgrLoop(sim->simMgrSocket);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("!! Cannot create the detach command's file"), std::string::npos) << err;
+  EXPECT_EQ(err, "!! Cannot create the detach command's file \"" + longName.substr(0, 512) +
+                     "\": no binary result file is written\n");
   EXPECT_EQ(sim->simMgrSocket, nullptr);
-  ASSERT_NE(sim->binFileName, nullptr);
-  EXPECT_EQ(std::string(sim->binFileName), longName.substr(0, 512));
-  EXPECT_EQ(sim->maxBatches, 0);
+  EXPECT_EQ(sim->binFileName, nullptr);
+  EXPECT_EQ(sim->binFile, nullptr);
+  EXPECT_EQ(sim->maxBatches, 1) << "a detach that writes nothing keeps the limit";
+}
+
+TEST_F(Commands, DetachNameIsEchoedWithControlAndNonAsciiBytesEscaped)
+{
+  dir = MakeTempDir("engine_link_");
+  Make({});
+  pair.GiveTo(*sim);
+  // Escape sequences that would clear and retitle a terminal, a backslash,
+  // DEL, a UTF-8 letter and a tab.
+  const std::string name = dir + "/nodir/\x1b]0\x07\x1b[2J\\\x7f\xc3\xa9\t.bin";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Hex(Command("\x03" + name + ";;", 10, 2000)), Hex(Reply(0xFF, 3)));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "!! Cannot create the detach command's file \"" + dir +
+                "/nodir/\\x1b]0\\x07\\x1b[2J\\x5c\\x7f\\xc3\\xa9\\x09.bin\": no binary result file is written\n");
 }
 
 }  // namespace

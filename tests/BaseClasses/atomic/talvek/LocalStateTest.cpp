@@ -62,7 +62,8 @@ using File = std::unique_ptr<FILE, FileCloser>;
 File streamOf(const std::vector<unsigned char>& bytes)
 {
   File f(std::tmpfile());
-  std::fwrite(bytes.data(), 1, bytes.size(), f.get());
+  if (!bytes.empty())  // an empty vector's data() may be null, which fwrite must not get
+    std::fwrite(bytes.data(), 1, bytes.size(), f.get());
   std::rewind(f.get());
   return f;
 }

@@ -178,8 +178,10 @@ TEST_F(TALVEKModelTest, StateWalksFollowSharingKindsAndListChanges)
     EXPECT_EQ(m.StateSize(), withOwn ? 12 : 10);
     EXPECT_EQ(walk(), expected());
 
-    // Sharing re-points `later` at a's value after the walks found it.
-    later->share(a);
+    // Sharing re-points `later` at a's value after the walks found it.  a
+    // stays the group's root, which owns the value: `later` is freed below
+    // while a, still in the list, reads it.
+    a->share(later);
     *a->secondValue = 11;
     EXPECT_EQ(*later->secondValue, 11);
     EXPECT_EQ(walk(), expected());
