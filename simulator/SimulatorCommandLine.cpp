@@ -178,7 +178,7 @@ short SimulatorClass::ParseCommandLineOptions(int argc, char** argv)
         // Its low bits would turn a negative or too large count into no
         // limit, or into some other count.
         if (!number.fitsInt || number.value < 0) {
-          std::cerr << "ERROR: Not a number of batches (0 to 2147483647) after '-N': " << value << "\n";
+          std::cerr << "ERROR: Not a number after '-N': " << value << "\n";
           return 1;
         }
         maxBatches = static_cast<int>(number.value);

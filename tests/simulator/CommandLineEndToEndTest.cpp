@@ -233,11 +233,11 @@ TEST(CommandLine, ErrorsPrintTheirTextTheUsageAndExitWithOne)
       {{"-r", "x"}, "ERROR: Not a number after '-r': x\n"},
       {{"-t", "+"}, "ERROR: Not a number after '-t': +\n"},
       // A batch limit whose low bits would mean no limit, or another limit.
-      {{"-N-5"}, "ERROR: Not a number of batches (0 to 2147483647) after '-N': -5\n"},
-      {{"-N", "4294967296"}, "ERROR: Not a number of batches (0 to 2147483647) after '-N': 4294967296\n"},
-      {{"-N", "3000000000"}, "ERROR: Not a number of batches (0 to 2147483647) after '-N': 3000000000\n"},
+      {{"-N-5"}, "ERROR: Not a number after '-N': -5\n"},
+      {{"-N", "4294967296"}, "ERROR: Not a number after '-N': 4294967296\n"},
+      {{"-N", "3000000000"}, "ERROR: Not a number after '-N': 3000000000\n"},
       {{"-N", "99999999999999999999"},
-       "ERROR: Not a number of batches (0 to 2147483647) after '-N': 99999999999999999999\n"},
+       "ERROR: Not a number after '-N': 99999999999999999999\n"},
   };
   for (const Case& c : cases) {
     RunResult r = RunProgram(c.args);
