@@ -35,6 +35,11 @@ class SimulatorClass {
 public:
   enum RandomNumberGeneratorType { LaggedFibonacciType = 0, TauswortheType = 1, MersenneTwisterType = 2 };
 
+  // Values of runStatus.  The loops start a batch only while it is Running;
+  // Finishing: the batch limit is reached and the last reports are on their
+  // way; Stopped: the output side or the manager has ended the run.
+  enum RunStatusValue { Running = 0, Finishing = 1, Stopped = 2 };
+
   SimulatorClass();  // ends the program with exit code 1
   SimulatorClass(int argc, char** argv);
   ~SimulatorClass();
@@ -154,7 +159,7 @@ public:
   BaseGroupClass** initialEnabled;
   ReactivationList reactivationList;
   int numInitialEnabled;
-  int runStatus;
+  int runStatus;  // a RunStatusValue
   double now;
   PVModel* pvModel;
   BaseStudyClass* study;
