@@ -80,7 +80,7 @@ void SimulatorClass::SetDefaults()
   initialEnabled = nullptr;
   reactivationList.clear();
   numInitialEnabled = 0;
-  runStatus = 0;
+  runStatus = Running;
   now = 0.0;
   pvModel = nullptr;
   study = nullptr;
@@ -374,14 +374,14 @@ void SimulatorClass::Run()
     RefuseUnusableSteadyState();
   }
   if (StopSignals::Received() != 0) {
-    runStatus = 2;
+    runStatus = Stopped;
   } else if (waitForManager) {
     simMgrSocket = WaitForSimMgrConnection(60000);
     if (listenFailed) {
       throw std::runtime_error("ERROR: No port to listen on for the simulation manager: the run cannot start");
     }
     if (simMgrSocket == nullptr) {
-      runStatus = 2;
+      runStatus = Stopped;
       if (StopSignals::Received() == 0) {
         std::cerr << "!! No simulation manager connected within 60 s: no replication was run" << std::endl;
       }

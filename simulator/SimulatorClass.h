@@ -35,6 +35,12 @@ class SimulatorClass {
 public:
   enum RandomNumberGeneratorType { LaggedFibonacciType = 0, TauswortheType = 1, MersenneTwisterType = 2 };
 
+  // Values of runStatus.  The loops start a batch only while it is Running;
+  // Finishing: the batch limit is reached and the last reports are on their
+  // way; Stopped: the output side or the manager has ended the run.
+  enum RunStatusValue { Running = 0, Finishing = 1, Stopped = 2 };
+
+  // --- Start-up, run and shut-down (SimulatorClass.cpp) ---
   SimulatorClass();  // ends the program with exit code 1
   SimulatorClass(int argc, char** argv);
   ~SimulatorClass();
@@ -49,16 +55,16 @@ public:
   // signal N (the run's message has been printed).
   int ExitStatus() const;
 
-  // Command line.
-  short ParseCommandLineOptions(int argc, char** argv);
-  void PrintUsage();
-  static std::string to_string(int type);
-
   void HandleInvalidDistParams(BaseActionClass* action, const std::string& message);
   void DestructConnectivityList();
   void PrintConnectivityList(std::ostream* out);
 
-  // Firing step and connectivity lists.
+  // --- Command line (SimulatorCommandLine.cpp) ---
+  short ParseCommandLineOptions(int argc, char** argv);
+  void PrintUsage();
+  static std::string to_string(int type);
+
+  // --- Firing step and connectivity lists (SimulatorFiring.cpp) ---
   bool SimStep();
   bool SimStepSS();
   int GenerateInitialEnabledList();
@@ -73,15 +79,17 @@ public:
   int AddActionAffectsOld(BaseActionClass* group, BaseActionClass* action);
   void ClearActionAffectsList(BaseActionClass* action);
 
-  // Simulation loops.
+  // --- Terminating simulation (SimulatorTerminating.cpp) ---
   void TerminatingSimulation();
+
+  // --- Steady-state simulation (SimulatorSteadyState.cpp) ---
   void SteadyStateSimulation();
   // Steady state: closes every window that ends at or before `now`; makes
   // one report of the observations counted so far.
   void CheckCompletedBatches(PerformanceVariableNode** nodes, int* sumCounts, int* squareCounts);
   void SendSSResults(int* sumCounts, int* squareCounts);
 
-  // Reports.
+  // --- Result packets and the report schedule (SimulatorReports.cpp) ---
   DataPacket* CreateDataPacket(int count);
   bool CheckReportSize(double cpu);
   int OutputThreadFunc();
@@ -96,7 +104,7 @@ public:
   static unsigned long StaticSocketThreadFunc(void* simulator);
   int SocketThreadFunc();
 
-  // Result messages and files.
+  // --- Result messages and files (SimulatorResultFiles.cpp) ---
   int Output(ZilvexSocket* socket, std::ostream* file, const double* data, int n);
   int OutputInt(ZilvexSocket* socket, std::ostream* file, int value);
   int OutputShort(ZilvexSocket* socket, std::ostream* file, short value);
@@ -112,6 +120,9 @@ public:
   void UpdateBinFileHeader(std::ofstream* file);
   void CloseBinFile(std::ofstream* file);
   static std::string FormatValue(double value);
+
+  // --- Write failures of the output files (SimulatorResultFiles.cpp,
+  // SimulatorClass.cpp) ---
   // After a write, flush, seek or close of an output stream: true when it
   // is still good.  The first failure of the run prints "ERROR: Cannot
   // write the <kind> <name>: <reason>", stops the run before its next batch
@@ -123,106 +134,97 @@ public:
   // files, whose writes are checked once a batch.
   void CheckBinFile();
   bool CheckTraceFiles();
+  bool outputFailed = false;  // a result or trace file could not be written
+
+  // --- Simulation-manager link (SimulatorManagerLink.cpp) ---
+  ZilvexSocket* WaitForSimMgrConnection(int timeout);
+  void ListenToSimMgr(ZilvexSocket* socket);
+  void ListenToSimMgrLoop(ZilvexSocket* socket);
   // A send to, or a poll or read of, the manager's connection failed (the
   // reason in errno): the run stops, and ends with exit status 1 unless the
   // manager had quit.
   void ManagerLinkFailed();
-
-  // Simulation-manager link.
-  ZilvexSocket* WaitForSimMgrConnection(int timeout);
-  void ListenToSimMgr(ZilvexSocket* socket);
-  void ListenToSimMgrLoop(ZilvexSocket* socket);
-
-  // Fields, in the order of the simulator's state.
-  char* overrideString;
-  Heap<double>* batchEndHeap;
-  Heap<int>* batchCountHeap;
-  CpuTimer* cpuTimer;
-  PerformanceVariableNode** pvNodes;
-  BaseActionClass** actions;
-  List<BaseGroupClass>* groupList;
-  List<BaseActionClass>* actionList;
-  Event* scratchEvent;
-  Event** nextEventSlot;
-  BaseActionClass* actionToFire;
-  BaseActionClass* lastFired;
-  BaseActionClass* placeholderAction;
-  AffectsNode* affectsCursor;
-  EventList* eventList;
-  EventHandle* eventHandles;
-  BaseGroupClass** groups;
-  BaseGroupClass** initialEnabled;
-  ReactivationList reactivationList;
-  int numInitialEnabled;
-  int runStatus;
-  double now;
-  PVModel* pvModel;
-  BaseStudyClass* study;
-  PacketQueue* freeQueue;
-  PacketQueue* fullQueue;
-  DataPacket* sumPacket;
-  DataPacket* squaresPacket;
-  int queueSize;
-  int outputCount;
-  ZilvexSocket* simMgrSocket;
-  ZilvexSocket* listenSocket;
-  int acceptTimeout;
-  int pollTimeout;
-  int reportSize;
-  unsigned short port;
   // Local IPv4 address the manager link listens on (-i): loopback unless
   // the user opens the link to other hosts.
   std::string listenAddress = "127.0.0.1";
-  int clientID;
-  int experiment;
-  int numPVs;
-  double cpuTime;
-  int terminating;
-  std::string traceFileName;
-  int traceLevel;
-  bool textTrace;
-  bool xmlTrace;
-  TraceFileContainer* traceContainer;
-  TraceFileZilvex* textTraceFile;
-  TraceFileXML* xmlTraceFile;
-  int seed;
-  int maxBatches;
-  char* asciiFileName;
-  char* binFileName;
-  bool waitForManager;
-  int actionsFired;
-  RandomNumberGeneratorType rngType;
-  std::ofstream* asciiFile;
-  std::ofstream* binFile;
-  int numBatches;
-  bool outputFailed = false;  // a result or trace file could not be written
   bool listenFailed = false;  // -w found no port to listen on
   bool managerQuit = false;   // the manager's quit command came
   std::string linkFailure;    // why the manager link failed, "" while it works
 
+  // --- The simulator's state ---
+  // In its fixed declaration order, in one block; the note on each field
+  // names the part of the simulator that works on it.  SetDefaults
+  // (SimulatorClass.cpp) sets every field; none depends on another for its
+  // construction or destruction.
+  char* overrideString;                // command line
+  Heap<double>* batchEndHeap;          // steady state
+  Heap<int>* batchCountHeap;           // steady state
+  CpuTimer* cpuTimer;                  // reports
+  PerformanceVariableNode** pvNodes;   // start-up
+  BaseActionClass** actions;           // start-up
+  List<BaseGroupClass>* groupList;     // start-up
+  List<BaseActionClass>* actionList;   // start-up
+  Event* scratchEvent;                 // firing
+  Event** nextEventSlot;               // firing
+  BaseActionClass* actionToFire;       // firing
+  BaseActionClass* lastFired;          // firing
+  BaseActionClass* placeholderAction;  // firing
+  AffectsNode* affectsCursor;          // firing
+  EventList* eventList;                // firing
+  EventHandle* eventHandles;           // firing
+  BaseGroupClass** groups;             // start-up
+  BaseGroupClass** initialEnabled;     // firing
+  ReactivationList reactivationList;   // firing
+  int numInitialEnabled;               // firing
+  int runStatus;                       // all loops: a RunStatusValue
+  double now;                          // firing
+  PVModel* pvModel;                    // start-up
+  BaseStudyClass* study;               // start-up
+  PacketQueue* freeQueue;              // reports
+  PacketQueue* fullQueue;              // reports
+  DataPacket* sumPacket;               // reports
+  DataPacket* squaresPacket;           // reports
+  int queueSize;                       // reports
+  int outputCount;                     // reports
+  ZilvexSocket* simMgrSocket;          // manager link
+  ZilvexSocket* listenSocket;          // manager link
+  int acceptTimeout;                   // manager link
+  int pollTimeout;                     // manager link
+  int reportSize;                      // command line (-n), reports
+  unsigned short port;                 // command line (-p), manager link
+  int clientID;                        // command line (-c)
+  int experiment;                      // command line (-e)
+  int numPVs;                          // start-up
+  double cpuTime;                      // reports
+  int terminating;                     // command line (-t)
+  std::string traceFileName;           // command line (-f), traces
+  int traceLevel;                      // command line (-l), traces
+  bool textTrace;                      // command line (-m), traces
+  bool xmlTrace;                       // command line (-x), traces
+  TraceFileContainer* traceContainer;  // start-up, traces
+  TraceFileZilvex* textTraceFile;      // start-up, traces
+  TraceFileXML* xmlTraceFile;          // start-up, traces
+  int seed;                            // command line (-s)
+  int maxBatches;                      // command line (-N), manager link
+  char* asciiFileName;                 // command line (-a), result files
+  char* binFileName;                   // command line (-b), manager link
+  bool waitForManager;                 // command line (-w)
+  int actionsFired;                    // firing
+  RandomNumberGeneratorType rngType;   // command line (-r)
+  std::ofstream* asciiFile;            // result files
+  std::ofstream* binFile;              // result files
+  int numBatches;                      // terminating simulation, result files
+
 private:
+  // --- Start-up, run and shut-down (SimulatorClass.cpp) ---
   void SetDefaults();
   void Build();
   void Shutdown();
-  void ScheduleGroup(BaseActionClass* group);
-  void JoinReactivationList(BaseActionClass* group);
-  void DropReactivationMembership(BaseActionClass* group);
   void RewriteAndCloseBinFile();
-  // The scratch event and the placeholder action of one simulation loop,
-  // made at its start and released at its end.
-  void BeginLoop();
-  void EndLoop();
-  // A new processor-time count and empty result packets.
-  void StartReportCounting();
-  // Steady state (-t 0) over no steady-state reward variable, or over a
-  // window that does not move forward: a final report without observations,
-  // then an exception with the reason.
-  void RefuseUnusableSteadyState();
   // Start-up refusal: a seed that leaves the generator in its zero state.
   void RefuseDegenerateSeed();
   // SIMTEST read like the numeric options (empty or non-numeric is 0).
   static int ReadSimTest(bool& isSet);
-
   // The largest -n for which a report of every reward variable still fits
   // one data message (its length is an int32).
   static long long LargestReportSize(int numPVs);
@@ -234,6 +236,27 @@ private:
   int* considered;          // index array handed to ConsiderOnly
   bool shutDown;
   OutputFileClaims* claims = nullptr;  // locks of the output files
+
+  // --- Firing step and connectivity lists (SimulatorFiring.cpp) ---
+  void ScheduleGroup(BaseActionClass* group);
+  void JoinReactivationList(BaseActionClass* group);
+  void DropReactivationMembership(BaseActionClass* group);
+
+  // --- Both simulation loops (SimulatorTerminating.cpp) ---
+  // The scratch event and the placeholder action of one simulation loop,
+  // made at its start and released at its end.
+  void BeginLoop();
+  void EndLoop();
+
+  // --- Steady-state simulation (SimulatorSteadyState.cpp) ---
+  // Steady state (-t 0) over no steady-state reward variable, or over a
+  // window that does not move forward: a final report without observations,
+  // then an exception with the reason.
+  void RefuseUnusableSteadyState();
+
+  // --- Result packets and the report schedule (SimulatorReports.cpp) ---
+  // A new processor-time count and empty result packets.
+  void StartReportCounting();
 };
 
 // The study factory of the model the program is built with.

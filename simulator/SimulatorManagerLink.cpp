@@ -161,7 +161,7 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
       std::cout << "SOCKET::Quit" << std::endl;
       sim.managerQuit = true;  // a reply that cannot be sent changes nothing
       SendReply(sim, socket, 254, 2);
-      sim.runStatus = 2;
+      sim.runStatus = SimulatorClass::Stopped;
       return Command::Handled;
     case 3: {
       char text[CommandTextLimit + 1];
@@ -248,7 +248,7 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
   const bool limited = timeout != -1;
   int remaining = timeout;
   // A stop signal ends the wait too, within one accept time-out.
-  while (runStatus == 0 && StopSignals::Received() == 0) {
+  while (runStatus == Running && StopSignals::Received() == 0) {
     if (accepted) {
       return connection;
     }
@@ -292,11 +292,11 @@ void SimulatorClass::ListenToSimMgr(ZilvexSocket* socket)
 
 void SimulatorClass::ListenToSimMgrLoop(ZilvexSocket* socket)
 {
-  while (runStatus == 0) {
+  while (runStatus == Running) {
     if (socket->Select(pollTimeout)) {
       // After a detach the connection is gone; a peer that has closed its
       // end would keep the socket readable for ever.
-      if (HandleCommand(*this, socket) != Command::Handled || runStatus != 0) {
+      if (HandleCommand(*this, socket) != Command::Handled || runStatus != Running) {
         return;
       }
     } else if (socket->GetErrorString() != nullptr) {
@@ -312,7 +312,7 @@ void SimulatorClass::ListenToSimMgrLoop(ZilvexSocket* socket)
 void SimulatorClass::ManagerLinkFailed()
 {
   const int code = errno;
-  runStatus = 2;
+  runStatus = Stopped;
   if (!linkFailure.empty()) {
     return;
   }

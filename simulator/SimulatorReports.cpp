@@ -50,7 +50,7 @@ bool SimulatorClass::CheckReportSize(double cpu)
 
   if (ratio < 0.2 && outputCount > 10) {
     const int queued = fullQueue->Size();
-    if (queued < queueSize && runStatus != 1) {
+    if (queued < queueSize && runStatus != Finishing) {
       return false;
     }
   }
@@ -81,8 +81,8 @@ int SimulatorClass::OutputThreadFunc()
     freeQueue->Put(sums);
     freeQueue->Put(squares);
   }
-  if (runStatus == 1 && fullQueue->Size() == 0) {
-    runStatus = 2;
+  if (runStatus == Finishing && fullQueue->Size() == 0) {
+    runStatus = Stopped;
   }
   if (binFile != nullptr) {
     UpdateBinFileHeader(binFile);
@@ -131,7 +131,7 @@ void SimulatorClass::ResetDataPacketBuffer()
 unsigned long SimulatorClass::StaticOutputThreadFunc(void* simulator)
 {
   SimulatorClass* self = static_cast<SimulatorClass*>(simulator);
-  while (self->runStatus != 2) {
+  while (self->runStatus != Stopped) {
     self->OutputThreadFunc();
   }
   return 0;
@@ -144,12 +144,12 @@ unsigned long SimulatorClass::StaticSocketThreadFunc(void* simulator)
 
 int SimulatorClass::SocketThreadFunc()
 {
-  while (runStatus == 0) {
+  while (runStatus == Running) {
     simMgrSocket = WaitForSimMgrConnection(-1);
     if (simMgrSocket == nullptr) {
       continue;
     }
-    while (runStatus == 0) {
+    while (runStatus == Running) {
       if (simMgrSocket->Select(pollTimeout)) {
         ListenToSimMgr(simMgrSocket);
         if (simMgrSocket == nullptr) {
@@ -157,7 +157,7 @@ int SimulatorClass::SocketThreadFunc()
         }
       } else if (simMgrSocket->GetErrorString() != nullptr) {
         std::cout << "Error reading socket 'select'... Exiting." << std::endl;
-        runStatus = 2;
+        runStatus = Stopped;
       }
     }
   }

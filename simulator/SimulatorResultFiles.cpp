@@ -321,6 +321,6 @@ bool SimulatorClass::CheckOutput(const std::ios* stream, const char* kind, const
     std::cout.flush();
     std::cerr << text << std::endl;
   }
-  runStatus = 2;
+  runStatus = Stopped;
   return false;
 }

@@ -147,7 +147,7 @@ void SimulatorClass::SteadyStateSimulation()
 
   nextEventSlot = eventList->Earliest();
   if (nextEventSlot == nullptr) {
-    runStatus = 1;
+    runStatus = Finishing;
   } else {
     now = (*nextEventSlot)->time;
     actionToFire = (*nextEventSlot)->action;
@@ -156,17 +156,17 @@ void SimulatorClass::SteadyStateSimulation()
     traceContainer->printInitialState();
   }
 
-  while (runStatus == 0) {
+  while (runStatus == Running) {
     // `now` is the time of the next event: windows ending before it, or at
     // it, are closed with the state that holds until then.
     CheckCompletedBatches(pvNodes, sumCounts.data(), squareCounts.data());
     // A stop signal ends the run at this event: the windows closed so far
     // are reported, the open ones dropped.
     if ((maxBatches > 0 && batchCountHeap->MinKey() >= maxBatches) || StopSignals::Received() != 0) {
-      runStatus = 1;
+      runStatus = Finishing;
     }
     if (!SimStepSS()) {
-      runStatus = 1;
+      runStatus = Finishing;
       std::cout << AbsorbingStateMessage << std::endl;
       Traceprintf(0, "%s\n", AbsorbingStateMessage);
     }
@@ -175,7 +175,7 @@ void SimulatorClass::SteadyStateSimulation()
     }
   }
 
-  if (runStatus != 2) {
+  if (runStatus != Stopped) {
     SendSSResults(sumCounts.data(), squareCounts.data());
   }
   WriteHeldReports();
@@ -202,7 +202,7 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int*
     if (count != -1) {
       // Completes the window with the state that held since the last firing.
       node->Accumulate(node->stop + 1.0, BaseModelClass::LastActionTime, pvModel->lastFiredAction);
-      if (sumCounts[k] == reportSize && runStatus != 2) {
+      if (sumCounts[k] == reportSize && runStatus != Stopped) {
         SendSSResults(sumCounts, squareCounts);
       }
       // A run stopped during an earlier report of this check has no room
@@ -231,7 +231,7 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int*
 
 void SimulatorClass::SendSSResults(int* sumCounts, int* squareCounts)
 {
-  if (runStatus == 2) {
+  if (runStatus == Stopped) {
     return;
   }
   for (int k = 0; k < numPVs; ++k) {

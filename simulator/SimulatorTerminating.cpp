@@ -56,7 +56,7 @@ void SimulatorClass::TerminatingSimulation()
     }
   } keep{*this, obs};
 
-  while (runStatus == 0) {
+  while (runStatus == Running) {
     now = 0.0;
     eventList->ClearEventList();
     for (BaseActionClass* member : reactivationList) {
@@ -103,8 +103,8 @@ void SimulatorClass::TerminatingSimulation()
     // A stop signal ends the run like the batch limit: this batch is the
     // last, and its report is made.
     const bool limitReached = (maxBatches > 0 && numBatches >= maxBatches) || StopSignals::Received() != 0;
-    if (limitReached && runStatus == 0) {
-      runStatus = 1;
+    if (limitReached && runStatus == Running) {
+      runStatus = Finishing;
     }
     if (obs == reportSize || limitReached) {
       for (int k = 0; k < numPVs; ++k) {

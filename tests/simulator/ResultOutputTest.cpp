@@ -85,12 +85,12 @@ TEST(ResultMessages, ProcessorTimeMessageAndFailedSendStopsTheRun)
   char received[32];
   ASSERT_EQ(read(fds[1], received, sizeof(received)), 16);
   EXPECT_EQ(Hex(std::string(received, 16)), "00 00 00 0C FE 00 00 00 3F F8 00 00 00 00 00 00");
-  EXPECT_EQ(sim->runStatus, 0);
+  EXPECT_EQ(sim->runStatus, SimulatorClass::Running);
 
   // A peer that has gone: the sends fail (no SIGPIPE) and the run stops.
   close(fds[1]);
   sim->OutputCPUTime(&link, 1.5);
-  EXPECT_EQ(sim->runStatus, 2);
+  EXPECT_EQ(sim->runStatus, SimulatorClass::Stopped);
   EXPECT_EQ(sim->OutputInt(&link, nullptr, 1), -1);
 }
 
@@ -187,9 +187,9 @@ TEST_F(ReportSchedule, FullQueueOrFinishingRunForcesOutput)
   EXPECT_EQ(Written(), 35);
 
   EXPECT_FALSE(Report(0.0));
-  sim->runStatus = 1;
+  sim->runStatus = SimulatorClass::Finishing;
   EXPECT_TRUE(Report(0.0));
-  EXPECT_EQ(sim->runStatus, 2) << "the finishing run has delivered everything";
+  EXPECT_EQ(sim->runStatus, SimulatorClass::Stopped) << "the finishing run has delivered everything";
   EXPECT_EQ(Written(), 37);
 }
 
@@ -198,7 +198,7 @@ TEST_F(ReportSchedule, HeldReportsOfAStoppedRunStillReachTheFiles)
   for (int i = 0; i < 10; ++i) Report(0.0);
   EXPECT_FALSE(Report(0.0));
   EXPECT_FALSE(Report(0.0));
-  sim->runStatus = 2;  // e.g. the manager's quit
+  sim->runStatus = SimulatorClass::Stopped;  // e.g. the manager's quit
   sim->WriteHeldReports();
   EXPECT_EQ(Written(), 12);
 }

@@ -194,7 +194,7 @@ TEST(WaitForManager, NobodyConnectsRunEndsWithoutBatches)
   EXPECT_EQ(out, "REGISTER:  Port: [" + std::to_string(sim->port) + "]\n");
 
   // What Run does with the null result.
-  sim->runStatus = 2;
+  sim->runStatus = SimulatorClass::Stopped;
   sim->waitForManager = false;
   testing::internal::CaptureStdout();
   sim->Run();
@@ -405,10 +405,10 @@ TEST_F(Commands, AliveQuitAndUnknownBytes)
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   EXPECT_EQ(Hex(Command("\x01", 10, 2000)), Hex(Reply(0xFF, 1)));
-  EXPECT_EQ(sim->runStatus, 0);
+  EXPECT_EQ(sim->runStatus, SimulatorClass::Running);
   EXPECT_EQ(Command(std::string(1, '\x07'), 1, 200), "") << "nothing is sent";
   EXPECT_EQ(Command(std::string(1, '\0'), 1, 200), "");
-  EXPECT_EQ(sim->runStatus, 0);
+  EXPECT_EQ(sim->runStatus, SimulatorClass::Running);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "!! Invalid Response Received by Client \n!! Simulation\n"
             "!! Invalid Response Received by Client \n!! Simulation\n");
@@ -416,12 +416,12 @@ TEST_F(Commands, AliveQuitAndUnknownBytes)
 
   // Nothing pending: the poll does not wait and nothing changes.
   sim->ListenToSimMgr(sim->simMgrSocket);
-  EXPECT_EQ(sim->runStatus, 0);
+  EXPECT_EQ(sim->runStatus, SimulatorClass::Running);
 
   testing::internal::CaptureStdout();
   EXPECT_EQ(Hex(Command("\x02", 10, 2000)), Hex(Reply(0xFE, 2)));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "SOCKET::Quit\n");
-  EXPECT_EQ(sim->runStatus, 2);
+  EXPECT_EQ(sim->runStatus, SimulatorClass::Stopped);
   EXPECT_NE(sim->simMgrSocket, nullptr) << "quit keeps the connection";
 }
 
@@ -435,7 +435,7 @@ TEST_F(Commands, ManagerThatClosesItsEndChangesNothing)
   sim->ListenToSimMgr(sim->simMgrSocket);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(sim->runStatus, 0);
+  EXPECT_EQ(sim->runStatus, SimulatorClass::Running);
   EXPECT_NE(sim->simMgrSocket, nullptr);
 }
 
@@ -489,7 +489,7 @@ TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
     EXPECT_EQ(Hex(reply), Hex(Reply(0xFF, 3))) << label;
     EXPECT_TRUE(peerClosed) << label << ": the connection is closed after the reply";
     EXPECT_EQ(sim->simMgrSocket, nullptr) << label;
-    EXPECT_EQ(sim->runStatus, 0) << label;
+    EXPECT_EQ(sim->runStatus, SimulatorClass::Running) << label;
     EXPECT_EQ(sim->maxBatches, c.maxBatches) << label;
     EXPECT_EQ(std::filesystem::exists(name), c.created) << label;
     if (c.created) {

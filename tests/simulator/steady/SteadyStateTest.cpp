@@ -278,9 +278,9 @@ TEST_F(SteadyStateRun, StartWithoutEventsOrStopped)
     int fired;
   };
   const std::vector<Case> cases = {
-      {"nothing enabled", false, 0, 1, 0},
-      {"nothing enabled, stopped before", false, 2, 1, 0},
-      {"stopped before", true, 2, 0, 0},
+      {"nothing enabled", false, SimulatorClass::Running, 1, 0},
+      {"nothing enabled, stopped before", false, SimulatorClass::Stopped, 1, 0},
+      {"stopped before", true, SimulatorClass::Stopped, 0, 0},
   };
   for (const Case& c : cases) {
     CurrentSteadySetup().build = [&c](SteadyModel& m) {
@@ -308,7 +308,7 @@ TEST_F(SteadyStateRun, ObservationWithoutRoomInAStoppedRunIsDropped)
   CurrentSteadySetup().rewards = {{"Ten", "Level", 0.0, 10.0}, {"Long", "Level", 0.0, 1000.0}};
   SimulatorClass* running = nullptr;
   CurrentSteadySetup().onAccumulate = [&running](PerformanceVariableNode* node, double now) {
-    if (running != nullptr && node->start == 10.0 && now == 21.0) running->runStatus = 2;
+    if (running != nullptr && node->start == 10.0 && now == 21.0) running->runStatus = SimulatorClass::Stopped;
   };
   auto s = Make({"-n", "1"});
   running = s.get();
