@@ -59,10 +59,44 @@ public:
   void DestructConnectivityList();
   void PrintConnectivityList(std::ostream* out);
 
+  // The study and its reward model, the model's reward variables, actions
+  // and groups, the traces; runStatus (a RunStatusValue) steers every loop.
+  // SetDefaults sets every field of the simulator.
+  BaseStudyClass* study;
+  PVModel* pvModel;
+  int numPVs;
+  PerformanceVariableNode** pvNodes;
+  BaseActionClass** actions;
+  List<BaseActionClass>* actionList;
+  BaseGroupClass** groups;
+  List<BaseGroupClass>* groupList;
+  TraceFileContainer* traceContainer;
+  TraceFileZilvex* textTraceFile;
+  TraceFileXML* xmlTraceFile;
+  int runStatus;
+
   // --- Command line (SimulatorCommandLine.cpp) ---
   short ParseCommandLineOptions(int argc, char** argv);
   void PrintUsage();
   static std::string to_string(int type);
+
+  // The options' values.
+  char* overrideString;
+  int reportSize;
+  unsigned short port;
+  int clientID;
+  int experiment;
+  int terminating;
+  std::string traceFileName;
+  int traceLevel;
+  bool textTrace;
+  bool xmlTrace;
+  int seed;
+  int maxBatches;
+  char* asciiFileName;
+  char* binFileName;
+  bool waitForManager;
+  RandomNumberGeneratorType rngType;
 
   // --- Firing step and connectivity lists (SimulatorFiring.cpp) ---
   bool SimStep();
@@ -79,8 +113,23 @@ public:
   int AddActionAffectsOld(BaseActionClass* group, BaseActionClass* action);
   void ClearActionAffectsList(BaseActionClass* action);
 
+  EventList* eventList;
+  EventHandle* eventHandles;
+  BaseGroupClass** initialEnabled;
+  int numInitialEnabled;
+  ReactivationList reactivationList;
+  Event* scratchEvent;
+  Event** nextEventSlot;
+  BaseActionClass* actionToFire;
+  BaseActionClass* lastFired;
+  BaseActionClass* placeholderAction;
+  AffectsNode* affectsCursor;
+  double now;
+  int actionsFired;
+
   // --- Terminating simulation (SimulatorTerminating.cpp) ---
   void TerminatingSimulation();
+  int numBatches;
 
   // --- Steady-state simulation (SimulatorSteadyState.cpp) ---
   void SteadyStateSimulation();
@@ -88,6 +137,8 @@ public:
   // one report of the observations counted so far.
   void CheckCompletedBatches(PerformanceVariableNode** nodes, int* sumCounts, int* squareCounts);
   void SendSSResults(int* sumCounts, int* squareCounts);
+  Heap<double>* batchEndHeap;
+  Heap<int>* batchCountHeap;
 
   // --- Result packets and the report schedule (SimulatorReports.cpp) ---
   DataPacket* CreateDataPacket(int count);
@@ -103,6 +154,15 @@ public:
   static unsigned long StaticOutputThreadFunc(void* simulator);
   static unsigned long StaticSocketThreadFunc(void* simulator);
   int SocketThreadFunc();
+
+  CpuTimer* cpuTimer;
+  double cpuTime;
+  PacketQueue* freeQueue;
+  PacketQueue* fullQueue;
+  DataPacket* sumPacket;
+  DataPacket* squaresPacket;
+  int queueSize;
+  int outputCount;
 
   // --- Result messages and files (SimulatorResultFiles.cpp) ---
   int Output(ZilvexSocket* socket, std::ostream* file, const double* data, int n);
@@ -120,6 +180,9 @@ public:
   void UpdateBinFileHeader(std::ofstream* file);
   void CloseBinFile(std::ofstream* file);
   static std::string FormatValue(double value);
+
+  std::ofstream* asciiFile;
+  std::ofstream* binFile;
 
   // --- Write failures of the output files (SimulatorResultFiles.cpp,
   // SimulatorClass.cpp) ---
@@ -150,70 +213,10 @@ public:
   bool listenFailed = false;  // -w found no port to listen on
   bool managerQuit = false;   // the manager's quit command came
   std::string linkFailure;    // why the manager link failed, "" while it works
-
-  // --- The simulator's state ---
-  // In its fixed declaration order, in one block; the note on each field
-  // names the part of the simulator that works on it.  SetDefaults
-  // (SimulatorClass.cpp) sets every field; none depends on another for its
-  // construction or destruction.
-  char* overrideString;                // command line
-  Heap<double>* batchEndHeap;          // steady state
-  Heap<int>* batchCountHeap;           // steady state
-  CpuTimer* cpuTimer;                  // reports
-  PerformanceVariableNode** pvNodes;   // start-up
-  BaseActionClass** actions;           // start-up
-  List<BaseGroupClass>* groupList;     // start-up
-  List<BaseActionClass>* actionList;   // start-up
-  Event* scratchEvent;                 // firing
-  Event** nextEventSlot;               // firing
-  BaseActionClass* actionToFire;       // firing
-  BaseActionClass* lastFired;          // firing
-  BaseActionClass* placeholderAction;  // firing
-  AffectsNode* affectsCursor;          // firing
-  EventList* eventList;                // firing
-  EventHandle* eventHandles;           // firing
-  BaseGroupClass** groups;             // start-up
-  BaseGroupClass** initialEnabled;     // firing
-  ReactivationList reactivationList;   // firing
-  int numInitialEnabled;               // firing
-  int runStatus;                       // all loops: a RunStatusValue
-  double now;                          // firing
-  PVModel* pvModel;                    // start-up
-  BaseStudyClass* study;               // start-up
-  PacketQueue* freeQueue;              // reports
-  PacketQueue* fullQueue;              // reports
-  DataPacket* sumPacket;               // reports
-  DataPacket* squaresPacket;           // reports
-  int queueSize;                       // reports
-  int outputCount;                     // reports
-  ZilvexSocket* simMgrSocket;          // manager link
-  ZilvexSocket* listenSocket;          // manager link
-  int acceptTimeout;                   // manager link
-  int pollTimeout;                     // manager link
-  int reportSize;                      // command line (-n), reports
-  unsigned short port;                 // command line (-p), manager link
-  int clientID;                        // command line (-c)
-  int experiment;                      // command line (-e)
-  int numPVs;                          // start-up
-  double cpuTime;                      // reports
-  int terminating;                     // command line (-t)
-  std::string traceFileName;           // command line (-f), traces
-  int traceLevel;                      // command line (-l), traces
-  bool textTrace;                      // command line (-m), traces
-  bool xmlTrace;                       // command line (-x), traces
-  TraceFileContainer* traceContainer;  // start-up, traces
-  TraceFileZilvex* textTraceFile;      // start-up, traces
-  TraceFileXML* xmlTraceFile;          // start-up, traces
-  int seed;                            // command line (-s)
-  int maxBatches;                      // command line (-N), manager link
-  char* asciiFileName;                 // command line (-a), result files
-  char* binFileName;                   // command line (-b), manager link
-  bool waitForManager;                 // command line (-w)
-  int actionsFired;                    // firing
-  RandomNumberGeneratorType rngType;   // command line (-r)
-  std::ofstream* asciiFile;            // result files
-  std::ofstream* binFile;              // result files
-  int numBatches;                      // terminating simulation, result files
+  ZilvexSocket* simMgrSocket;
+  ZilvexSocket* listenSocket;
+  int acceptTimeout;
+  int pollTimeout;
 
 private:
   // --- Start-up, run and shut-down (SimulatorClass.cpp) ---
