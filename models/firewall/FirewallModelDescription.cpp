@@ -2,6 +2,9 @@
 
 namespace {
 
+// The tables are laid out by hand, one entry or field group a line.
+// clang-format off
+
 // Positions 0..104 of the strong configuration's state-variable table.
 const StateVariableDescription kBaseVariableTable[FirewallModelDescription::kBaseVariables] = {
     {"SSHServer_UIAccess", SVKind::Access, 1},  // 0
@@ -723,6 +726,8 @@ const FirewallVariant kWeak = {
      30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44},
     kWeakPlacements, sizeof(kWeakPlacements) / sizeof(kWeakPlacements[0]),
     kWeakOverrides, sizeof(kWeakOverrides) / sizeof(kWeakOverrides[0])};
+
+// clang-format on
 
 }  // namespace
 
