@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "BaseClasses/CopyText.h"
 #include "BaseClasses/BaseStateVariableClass.h"
+#include "BaseClasses/CopyText.h"
 
 int BaseActionClass::MaxID = 0;
 
@@ -17,8 +17,8 @@ BaseActionClass::BaseActionClass()
 {
 }
 
-BaseActionClass::BaseActionClass(const char* text, int group, Distribution d,
-                                 ExecutionPolicyType p, int a, int b, bool reactivation)
+BaseActionClass::BaseActionClass(const char* text, int group, Distribution d, ExecutionPolicyType p,
+                                 int a, int b, bool reactivation)
   : BaseActionClass()
 {
   BaseActionClassInitialize(text, group, d, p, a, b, reactivation);
@@ -105,7 +105,8 @@ void BaseActionClass::AllocatePVImpulseDS(int n)
     impulseWorkerIndices = new int**[n]();
     impulseWorkerCounts = new int*[n]();
   } catch (const std::bad_alloc&) {
-    std::cerr << "!! Memory allocation error in BaseActionClass::AllocatePVImpulseDS()" << std::endl;
+    std::cerr << "!! Memory allocation error in BaseActionClass::AllocatePVImpulseDS()"
+              << std::endl;
     std::exit(1);
   }
 }
@@ -155,20 +156,62 @@ void BaseActionClass::PrintInfo()
   std::cout << "DistributionType = " << static_cast<int>(DistributionType) << std::endl;
 }
 
-bool BaseActionClass::isSync() { return false; }
-bool BaseActionClass::Enabled() { return false; }
-double BaseActionClass::Weight() { return 0.0; }
-double BaseActionClass::Rate() { return 0.0; }
-bool BaseActionClass::ReactivationPredicate() { return false; }
-bool BaseActionClass::ReactivationFunction() { return false; }
-double BaseActionClass::SampleDistribution() { return 0.0; }
-double* BaseActionClass::ReturnDistributionParameters() { return nullptr; }
-void BaseActionClass::SetFired(int f) { fired = (f != 0); }
-BaseActionClass* BaseActionClass::Fire() { return nullptr; }
-int BaseActionClass::Rank() { return 0; }
-bool BaseActionClass::EnablingChange() { return false; }
-bool BaseActionClass::IsAMember(BaseActionClass* a) { return a == this; }
-double BaseActionClass::Probability(BaseActionClass*) { return 1.0; }
+bool BaseActionClass::isSync()
+{
+  return false;
+}
+bool BaseActionClass::Enabled()
+{
+  return false;
+}
+double BaseActionClass::Weight()
+{
+  return 0.0;
+}
+double BaseActionClass::Rate()
+{
+  return 0.0;
+}
+bool BaseActionClass::ReactivationPredicate()
+{
+  return false;
+}
+bool BaseActionClass::ReactivationFunction()
+{
+  return false;
+}
+double BaseActionClass::SampleDistribution()
+{
+  return 0.0;
+}
+double* BaseActionClass::ReturnDistributionParameters()
+{
+  return nullptr;
+}
+void BaseActionClass::SetFired(int f)
+{
+  fired = (f != 0);
+}
+BaseActionClass* BaseActionClass::Fire()
+{
+  return nullptr;
+}
+int BaseActionClass::Rank()
+{
+  return 0;
+}
+bool BaseActionClass::EnablingChange()
+{
+  return false;
+}
+bool BaseActionClass::IsAMember(BaseActionClass* a)
+{
+  return a == this;
+}
+double BaseActionClass::Probability(BaseActionClass*)
+{
+  return 1.0;
+}
 
 void BaseActionClass::printAffectedState(std::ostream* out)
 {
@@ -182,7 +225,16 @@ void BaseActionClass::printEnablingState(std::ostream* out)
     enablingSVs.getItem(i)->printState(out);
 }
 
-BaseActionClass* BaseActionClass::getPrintedAction() { return this; }
-double BaseActionClass::ErlangParamM() { return 1.0; }
+BaseActionClass* BaseActionClass::getPrintedAction()
+{
+  return this;
+}
+double BaseActionClass::ErlangParamM()
+{
+  return 1.0;
+}
 
-BaseGroupClass* BaseActionClass::asGroup() { return nullptr; }
+BaseGroupClass* BaseActionClass::asGroup()
+{
+  return nullptr;
+}

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_BASEACTIONCLASS_H
-#define ZILVEX_BASEACTIONCLASS_H
+#ifndef ZILVEX_BASECLASSES_BASEACTIONCLASS_H
+#define ZILVEX_BASECLASSES_BASEACTIONCLASS_H
 
 // Root of everything that can fire: groups, the formalism's actions and
 // plain actions.  Carries the identity of an action, its delay-law and
@@ -16,11 +16,10 @@
 class BaseGroupClass;
 class BaseModelClass;
 class BaseStateVariableClass;
-struct AffectsNode;   // simulator record
-struct EventHandle;   // simulator record
+struct AffectsNode;  // simulator record
+struct EventHandle;  // simulator record
 
-class BaseActionClass
-{
+class BaseActionClass {
 public:
   bool Disabled;
   bool Reactivation;
@@ -38,10 +37,10 @@ public:
   int groupId;
   int actionId;
   char* name;
-  int** impulseWorkerCounts;     // [node][impulse] -> number of workers
-  int*** impulseWorkerIndices;   // [node][impulse] -> array of worker indices
-  FastSet* rateWorkerSets;       // [node]
-  FastSet* impulseSets;          // [node]
+  int** impulseWorkerCounts;  // [node][impulse] -> number of workers
+  int*** impulseWorkerIndices;  // [node][impulse] -> array of worker indices
+  FastSet* rateWorkerSets;  // [node]
+  FastSet* impulseSets;  // [node]
   List<BaseStateVariableClass> affectedSVs;
   List<BaseStateVariableClass> enablingSVs;
 
@@ -49,8 +48,8 @@ public:
   static int MaxID;
 
   BaseActionClass();
-  BaseActionClass(const char* name, int groupId, Distribution d, ExecutionPolicyType p,
-                  int, int, bool reactivation);
+  BaseActionClass(const char* name, int groupId, Distribution d, ExecutionPolicyType p, int, int,
+                  bool reactivation);
   virtual ~BaseActionClass();
 
   BaseActionClass(const BaseActionClass&) = delete;
@@ -101,4 +100,4 @@ public:
   virtual BaseGroupClass* asGroup();
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_BASEACTIONCLASS_H

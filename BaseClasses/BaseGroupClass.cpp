@@ -13,15 +13,15 @@ BaseGroupClass::BaseGroupClass()
 {
 }
 
-BaseGroupClass::BaseGroupClass(const char* text, int group, Distribution d,
-                               ExecutionPolicyType p, int a, int b, bool reactivation)
+BaseGroupClass::BaseGroupClass(const char* text, int group, Distribution d, ExecutionPolicyType p,
+                               int a, int b, bool reactivation)
   : BaseGroupClass()
 {
   BaseActionClassInitialize(text, group, d, p, a, b, reactivation);
 }
 
-BaseGroupClass::BaseGroupClass(const char* text, int group, Distribution d,
-                               ExecutionPolicyType p, int a, int b, bool reactivation, int n)
+BaseGroupClass::BaseGroupClass(const char* text, int group, Distribution d, ExecutionPolicyType p,
+                               int a, int b, bool reactivation, int n)
   : BaseGroupClass(text, group, d, p, a, b, reactivation)
 {
   allocateArrays(n);
@@ -127,16 +127,25 @@ double BaseGroupClass::CalculateWeightDistribution()
   return calculateWeights(anyEnabled);
 }
 
-bool BaseGroupClass::SelectAction() { return selectMember<BaseActionClass>(); }
+bool BaseGroupClass::SelectAction()
+{
+  return selectMember<BaseActionClass>();
+}
 
-BaseGroupClass* BaseGroupClass::asGroup() { return this; }
+BaseGroupClass* BaseGroupClass::asGroup()
+{
+  return this;
+}
 
 BaseActionClass* BaseGroupClass::forwardTarget() const
 {
   return (selected == nullptr || selected == this) ? nullptr : selected;
 }
 
-bool BaseGroupClass::Enabled() { return anyMemberEnabled<BaseActionClass>(); }
+bool BaseGroupClass::Enabled()
+{
+  return anyMemberEnabled<BaseActionClass>();
+}
 
 double BaseGroupClass::Weight()
 {
@@ -150,8 +159,14 @@ double BaseGroupClass::Rate()
   return s != nullptr ? s->Rate() : BaseActionClass::Rate();
 }
 
-bool BaseGroupClass::ReactivationPredicate() { return false; }
-bool BaseGroupClass::ReactivationFunction() { return false; }
+bool BaseGroupClass::ReactivationPredicate()
+{
+  return false;
+}
+bool BaseGroupClass::ReactivationFunction()
+{
+  return false;
+}
 
 double BaseGroupClass::SampleDistribution()
 {
@@ -176,7 +191,10 @@ int BaseGroupClass::Rank()
   return s != nullptr ? s->Rank() : BaseActionClass::Rank();
 }
 
-bool BaseGroupClass::EnablingChange() { return anyMemberEnablingChange<BaseActionClass>(); }
+bool BaseGroupClass::EnablingChange()
+{
+  return anyMemberEnablingChange<BaseActionClass>();
+}
 
 bool BaseGroupClass::IsAMember(BaseActionClass* a)
 {

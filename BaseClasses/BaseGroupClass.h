@@ -1,5 +1,5 @@
-#ifndef ZILVEX_BASEGROUPCLASS_H
-#define ZILVEX_BASEGROUPCLASS_H
+#ifndef ZILVEX_BASECLASSES_BASEGROUPCLASS_H
+#define ZILVEX_BASECLASSES_BASEGROUPCLASS_H
 
 // An action made of member actions: it fires exactly one enabled member,
 // chosen among the enabled members of highest rank with probability
@@ -12,15 +12,13 @@
 #include "random/Distributions.h"
 #include "random/RandomNumberGenerator.h"
 
-struct WeightEntry
-{
+struct WeightEntry {
   double cumulativeWeight;
   BaseActionClass* member;
   double weight;  // the member's own weight, which the running sum may round away
 };
 
-class BaseGroupClass : public BaseActionClass
-{
+class BaseGroupClass : public BaseActionClass {
 public:
   BaseActionClass* selected;
   WeightEntry* table;
@@ -31,10 +29,10 @@ public:
   int memberCapacity;
 
   BaseGroupClass();
-  BaseGroupClass(const char* name, int groupId, Distribution d, ExecutionPolicyType p,
-                 int, int, bool reactivation);
-  BaseGroupClass(const char* name, int groupId, Distribution d, ExecutionPolicyType p,
-                 int, int, bool reactivation, int n);
+  BaseGroupClass(const char* name, int groupId, Distribution d, ExecutionPolicyType p, int, int,
+                 bool reactivation);
+  BaseGroupClass(const char* name, int groupId, Distribution d, ExecutionPolicyType p, int, int,
+                 bool reactivation, int n);
   ~BaseGroupClass() override;
 
   void BaseGroupClassInitialize(const char* name, int groupId, Distribution d,
@@ -236,4 +234,4 @@ bool BaseGroupClass::selectMember()
   return true;
 }
 
-#endif
+#endif  // ZILVEX_BASECLASSES_BASEGROUPCLASS_H

@@ -1,15 +1,15 @@
 #include "BaseClasses/BaseModelClass.h"
 
-#include "BaseClasses/CopyText.h"
 #include "BaseClasses/BaseActionClass.h"
 #include "BaseClasses/BaseStateVariableClass.h"
+#include "BaseClasses/CopyText.h"
 #include "BaseClasses/ZilvexAssert.h"
 
 double BaseModelClass::LastActionTime = 0.0;
 
 BaseModelClass::BaseModelClass()
-  : NumStateVariables(0), NumSharedStateVariables(0), NumActions(0), NumGroups(0),
-    name(nullptr), actions(nullptr), groups(nullptr)
+  : NumStateVariables(0), NumSharedStateVariables(0), NumActions(0), NumGroups(0), name(nullptr),
+    actions(nullptr), groups(nullptr)
 {
   static int globalModelId = 0;
   globalModelId++;

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_BASEMODELCLASS_H
-#define ZILVEX_BASEMODELCLASS_H
+#ifndef ZILVEX_BASECLASSES_BASEMODELCLASS_H
+#define ZILVEX_BASECLASSES_BASEMODELCLASS_H
 
 // Abstract base of every model: name, id, counts and arrays of its state
 // variables, actions and groups, and the operations the simulator and the
@@ -15,8 +15,7 @@ class BaseActionClass;
 class BaseGroupClass;
 class BaseStateVariableClass;
 
-class BaseModelClass
-{
+class BaseModelClass {
 public:
   int NumStateVariables;
   int NumSharedStateVariables;
@@ -49,8 +48,8 @@ public:
   virtual int StateSize() = 0;
   virtual int CompareState(void* a, void* b) = 0;
   virtual void listActions(const char* name, List<BaseActionClass>* list) = 0;
-  virtual void listSVs(const char* modelName, const char* svName,
-                       List<BaseStateVariableClass>* svs, List<BaseModelClass>* models) = 0;
+  virtual void listSVs(const char* modelName, const char* svName, List<BaseStateVariableClass>* svs,
+                       List<BaseModelClass>* models) = 0;
   virtual void printState(std::ostream* out);
   virtual void printState();
   virtual BaseStateVariableClass** GetLocalStateVariables(std::ostream* out);
@@ -71,4 +70,4 @@ public:
   virtual void DestructLocalState(State* s);
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_BASEMODELCLASS_H

@@ -1,7 +1,7 @@
 #include "BaseClasses/BaseStateVariableClass.h"
 
-#include "BaseClasses/CopyText.h"
 #include "BaseClasses/BaseActionClass.h"
+#include "BaseClasses/CopyText.h"
 
 BaseStateVariableClass::BaseStateVariableClass() : BaseStateVariableClass("default", "") {}
 
@@ -152,9 +152,15 @@ List<BaseStateVariableClass>* BaseStateVariableClass::getLeafNodes()
   return leaves;
 }
 
-int BaseStateVariableClass::getNumLeafNodes() { return 1; }
+int BaseStateVariableClass::getNumLeafNodes()
+{
+  return 1;
+}
 
-bool BaseStateVariableClass::isLeafNode() { return true; }
+bool BaseStateVariableClass::isLeafNode()
+{
+  return true;
+}
 
 void BaseStateVariableClass::appendEnabledAction(BaseActionClass* a)
 {

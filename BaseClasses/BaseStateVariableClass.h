@@ -1,5 +1,5 @@
-#ifndef ZILVEX_BASESTATEVARIABLECLASS_H
-#define ZILVEX_BASESTATEVARIABLECLASS_H
+#ifndef ZILVEX_BASECLASSES_BASESTATEVARIABLECLASS_H
+#define ZILVEX_BASECLASSES_BASESTATEVARIABLECLASS_H
 
 // Abstract base of every state variable: a name and the two lists that tie
 // the state to the actions (those whose firing changes it, those whose
@@ -12,8 +12,7 @@
 
 class BaseActionClass;
 
-class BaseStateVariableClass
-{
+class BaseStateVariableClass {
 public:
   char* name;
   char* prefix;
@@ -85,4 +84,4 @@ protected:
   void redirectActions(BaseStateVariableClass* oldSV, BaseStateVariableClass* newSV);
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_BASESTATEVARIABLECLASS_H

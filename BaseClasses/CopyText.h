@@ -1,5 +1,5 @@
-#ifndef ZILVEX_COPYTEXT_H
-#define ZILVEX_COPYTEXT_H
+#ifndef ZILVEX_BASECLASSES_COPYTEXT_H
+#define ZILVEX_BASECLASSES_COPYTEXT_H
 
 // Owned copies of names: objects keep their own copy of every name they are
 // given, allocated with new[] and released with delete[].
@@ -16,4 +16,4 @@ inline char* copyText(const char* text)
   return copy;
 }
 
-#endif
+#endif  // ZILVEX_BASECLASSES_COPYTEXT_H

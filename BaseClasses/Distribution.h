@@ -1,5 +1,5 @@
-#ifndef ZILVEX_DISTRIBUTION_H
-#define ZILVEX_DISTRIBUTION_H
+#ifndef ZILVEX_BASECLASSES_DISTRIBUTION_H
+#define ZILVEX_BASECLASSES_DISTRIBUTION_H
 
 // Code of an action's delay law.  Only stored, printed and passed through;
 // the delay itself comes from the action's SampleDistribution.  Other codes
@@ -11,4 +11,4 @@ enum Distribution : int {
   DistributionInstantaneous = 18
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_DISTRIBUTION_H

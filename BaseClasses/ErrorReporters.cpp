@@ -5,7 +5,8 @@
 
 const char* InsufficientMemory::what() const noexcept
 {
-  return "Insufficient Memory to allocate dynamic data structures from heap memory\nExiting program...";
+  return "Insufficient Memory to allocate dynamic data structures from heap memory\nExiting "
+         "program...";
 }
 
 void MemoryAllocationError()
@@ -40,7 +41,8 @@ void NoAction()
 
 void InconsistantState()
 {
-  std::cerr << "This program has entered into an inconsistant state. Please report this bug." << std::endl;
+  std::cerr << "This program has entered into an inconsistant state. Please report this bug."
+            << std::endl;
 }
 
 void UserError()
@@ -50,14 +52,16 @@ void UserError()
 
 void ArrayTypeMismatchError(const char* a, const char* b)
 {
-  std::cerr << "Array types for equivalence sharing do not match for state variables: " << std::endl;
+  std::cerr << "Array types for equivalence sharing do not match for state variables: "
+            << std::endl;
   std::cerr << "  " << a << std::endl;
   std::cerr << "  " << b << std::endl;
 }
 
 void StructTypeMismatchError(const char* a, const char* b)
 {
-  std::cerr << "Struct types for equivalence sharing do not match for state variables: " << std::endl;
+  std::cerr << "Struct types for equivalence sharing do not match for state variables: "
+            << std::endl;
   std::cerr << "  " << a << std::endl;
   std::cerr << "  " << b << std::endl;
 }

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_ERRORREPORTERS_H
-#define ZILVEX_ERRORREPORTERS_H
+#ifndef ZILVEX_BASECLASSES_ERRORREPORTERS_H
+#define ZILVEX_BASECLASSES_ERRORREPORTERS_H
 
 #include <new>
 
@@ -22,7 +22,7 @@ void ErrorEmptyParameter(const char* p);
 namespace SyncError {
 void WrongDistributionType();
 void NoAction();
-}
+}  // namespace SyncError
 
 void InconsistantState();
 void UserError();
@@ -33,4 +33,4 @@ void InvalidArrayType();
 void InvalidUnorderedType();
 void ArrayOutOfBoundsError(const char* where);
 
-#endif
+#endif  // ZILVEX_BASECLASSES_ERRORREPORTERS_H

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_FASTSET_H
-#define ZILVEX_FASTSET_H
+#ifndef ZILVEX_BASECLASSES_FASTSET_H
+#define ZILVEX_BASECLASSES_FASTSET_H
 
 // Set of ints built as an ordered tree and then frozen into a sorted array
 // (NoMoreModifications), the only form that can be indexed.  The reward code
@@ -7,11 +7,10 @@
 
 #include <set>
 
-class FastSet
-{
+class FastSet {
 public:
   bool is_vec_rep;
-  void* rep;      // std::set<int>* while building, int* (or null) once frozen
+  void* rep;  // std::set<int>* while building, int* (or null) once frozen
   int vec_size;
 
   static int number1;  // sets constructed
@@ -36,4 +35,4 @@ private:
   int* vec() const { return static_cast<int*>(rep); }
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_FASTSET_H

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_HEAP_H
-#define ZILVEX_HEAP_H
+#ifndef ZILVEX_BASECLASSES_HEAP_H
+#define ZILVEX_BASECLASSES_HEAP_H
 
 // Indexed binary min-heap: every key carries a caller-chosen non-negative int
 // handle, so the key of a handle can be found and changed in place.
@@ -9,8 +9,7 @@
 #include "BaseClasses/ZilvexAssert.h"
 
 template <class T>
-class Heap
-{
+class Heap {
 public:
   int capacity;
   T* keys;
@@ -20,8 +19,8 @@ public:
   int size;
 
   explicit Heap(int n)
-    : capacity(n), keys(new T[n]()), positionOfHandle(new int[n]),
-      handleAtPosition(new int[n]()), handleCapacity(n), size(0)
+    : capacity(n), keys(new T[n]()), positionOfHandle(new int[n]), handleAtPosition(new int[n]()),
+      handleCapacity(n), size(0)
   {
     for (int i = 0; i < n; i++)
       positionOfHandle[i] = -1;  // no handle uses the slot yet
@@ -92,13 +91,15 @@ public:
   // A handle that is not in the heap is a programming error.
   T GetKey(int handle) const
   {
-    ZILVEX_ASSERT(handle >= 0 && handle < handleCapacity && positionOfHandle[handle] >= 0, "Heap", __LINE__);
+    ZILVEX_ASSERT(handle >= 0 && handle < handleCapacity && positionOfHandle[handle] >= 0, "Heap",
+                  __LINE__);
     return keys[positionOfHandle[handle]];
   }
 
   void ChangeKey(int handle, T key)
   {
-    ZILVEX_ASSERT(handle >= 0 && handle < handleCapacity && positionOfHandle[handle] >= 0, "Heap", __LINE__);
+    ZILVEX_ASSERT(handle >= 0 && handle < handleCapacity && positionOfHandle[handle] >= 0, "Heap",
+                  __LINE__);
     int p = positionOfHandle[handle];
     keys[p] = key;
     if (siftUp(p) != p)
@@ -147,4 +148,4 @@ private:
   }
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_HEAP_H

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_LIST_H
-#define ZILVEX_LIST_H
+#ifndef ZILVEX_BASECLASSES_LIST_H
+#define ZILVEX_BASECLASSES_LIST_H
 
 // Growable array of pointers with set semantics: an item is stored at most
 // once, compared by pointer identity.  The list owns its array, never the
@@ -8,8 +8,7 @@
 #include <iostream>
 
 template <class T>
-class List
-{
+class List {
 public:
   T** items;
   int numItems;
@@ -148,4 +147,4 @@ private:
   }
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_LIST_H

@@ -10,7 +10,10 @@ PostselectGroup::PostselectGroup(int n) : BaseGroupClass()
 
 PostselectGroup::~PostselectGroup() = default;
 
-double PostselectGroup::Weight() { return 1.0; }
+double PostselectGroup::Weight()
+{
+  return 1.0;
+}
 
 // The timing and reactivation of the group are those of its first member,
 // whichever member fires; an empty group answers the action defaults.
@@ -28,8 +31,7 @@ bool PostselectGroup::ReactivationFunction()
 
 double PostselectGroup::SampleDistribution()
 {
-  return memberCount > 0 ? members[0]->SampleDistribution()
-                         : BaseActionClass::SampleDistribution();
+  return memberCount > 0 ? members[0]->SampleDistribution() : BaseActionClass::SampleDistribution();
 }
 
 BaseActionClass* PostselectGroup::Fire()
@@ -38,4 +40,7 @@ BaseActionClass* PostselectGroup::Fire()
   return BaseGroupClass::Fire();
 }
 
-int PostselectGroup::Rank() { return 1; }
+int PostselectGroup::Rank()
+{
+  return 1;
+}

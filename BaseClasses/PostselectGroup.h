@@ -1,13 +1,12 @@
-#ifndef ZILVEX_POSTSELECTGROUP_H
-#define ZILVEX_POSTSELECTGROUP_H
+#ifndef ZILVEX_BASECLASSES_POSTSELECTGROUP_H
+#define ZILVEX_BASECLASSES_POSTSELECTGROUP_H
 
 // A group that chooses its member when it fires and takes its timing from
 // its first member.
 
 #include "BaseClasses/BaseGroupClass.h"
 
-class PostselectGroup : public BaseGroupClass
-{
+class PostselectGroup : public BaseGroupClass {
 public:
   PostselectGroup();
   explicit PostselectGroup(int n);
@@ -21,4 +20,4 @@ public:
   int Rank() override;
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_POSTSELECTGROUP_H

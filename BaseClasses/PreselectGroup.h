@@ -1,13 +1,12 @@
-#ifndef ZILVEX_PRESELECTGROUP_H
-#define ZILVEX_PRESELECTGROUP_H
+#ifndef ZILVEX_BASECLASSES_PRESELECTGROUP_H
+#define ZILVEX_BASECLASSES_PRESELECTGROUP_H
 
 // A group that chooses its member before its timing is asked for and keeps
 // that choice until it fires.
 
 #include "BaseClasses/BaseGroupClass.h"
 
-class PreselectGroup : public BaseGroupClass
-{
+class PreselectGroup : public BaseGroupClass {
 public:
   bool needSelection;
 
@@ -24,4 +23,4 @@ public:
   bool SelectAction() override;
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_PRESELECTGROUP_H

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_STATE_H
-#define ZILVEX_STATE_H
+#ifndef ZILVEX_BASECLASSES_STATE_H
+#define ZILVEX_BASECLASSES_STATE_H
 
 // Base of a snapshot of one model's local state.
 
@@ -7,8 +7,7 @@
 
 class BaseModelClass;
 
-class State
-{
+class State {
 public:
   virtual int hash() { return 1; }
   // Snapshots that derive from this answer with a byte comparison (0 when
@@ -28,4 +27,4 @@ protected:
   State(const State&) = default;
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_STATE_H

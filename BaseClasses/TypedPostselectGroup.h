@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TYPEDPOSTSELECTGROUP_H
-#define ZILVEX_TYPEDPOSTSELECTGROUP_H
+#ifndef ZILVEX_BASECLASSES_TYPEDPOSTSELECTGROUP_H
+#define ZILVEX_BASECLASSES_TYPEDPOSTSELECTGROUP_H
 
 // A postselect group whose members are all of one final class Member.
 // While they are, its walks over the members call the members' operations
@@ -12,8 +12,7 @@
 #include "BaseClasses/PostselectGroup.h"
 
 template <class Member>
-class TypedPostselectGroup : public PostselectGroup
-{
+class TypedPostselectGroup : public PostselectGroup {
   static_assert(std::is_final_v<Member>, "only a final class has calls that bind directly");
   static_assert(std::is_base_of_v<BaseActionClass, Member>, "members are actions");
 
@@ -54,4 +53,4 @@ private:
   bool typed = false;
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_TYPEDPOSTSELECTGROUP_H

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_ASSERT_H
-#define ZILVEX_ASSERT_H
+#ifndef ZILVEX_BASECLASSES_ZILVEXASSERT_H
+#define ZILVEX_BASECLASSES_ZILVEXASSERT_H
 
 // Internal consistency checks.  They stay on in every build type: ordinary
 // input never reaches them, and a model that breaks one must not run on with
@@ -28,4 +28,4 @@
 #define ZILVEX_CHECK(cond, text, source, line) \
   ((cond) ? static_cast<void>(0) : zilvexAssertFail((text), (source), (line)))
 
-#endif
+#endif  // ZILVEX_BASECLASSES_ZILVEXASSERT_H

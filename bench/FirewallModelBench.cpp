@@ -84,7 +84,7 @@ void BM_FirstDecision(benchmark::State& state)
     state.PauseTiming();
     nodes = countNodes(model->searchTree.root);
     chosen = model->decisionTree.bestNextStep()->attackStepName;
-    model.reset();   // freeing millions of nodes is not part of the search
+    model.reset();  // freeing millions of nodes is not part of the search
     state.ResumeTiming();
   }
   state.counters["nodes"] = static_cast<double>(nodes);
@@ -96,7 +96,7 @@ void BM_BuildModel(benchmark::State& state)
 {
   for (auto _ : state) {
     state.PauseTiming();
-    TALVEKModel::cache.clear();   // a real first decision, not a cache hit
+    TALVEKModel::cache.clear();  // a real first decision, not a cache hit
     state.ResumeTiming();
     auto model = std::make_unique<Model>();
     benchmark::DoNotOptimize(model.get());
@@ -117,8 +117,9 @@ bool runProgram(const char* program, int batches, double* cpuSeconds, double* pe
   const std::string stem = "/tmp/firewall_bench_" + std::to_string(getpid());
   const std::string out = stem + ".txt";
   const std::string times = stem + ".time";
-  std::vector<std::string> args{"/usr/bin/time", "-f", "%U %S %M", "-o", times, program,
-                                "-N", std::to_string(batches), "-a", out};
+  std::vector<std::string> args{
+      "/usr/bin/time",         "-f", "%U %S %M", "-o", times, program, "-N",
+      std::to_string(batches), "-a", out};
   args.insert(args.end(), options.begin(), options.end());
   std::vector<char*> argv;
   for (std::string& a : args)
@@ -232,36 +233,71 @@ void BM_Replications(benchmark::State& state, const char* program)
 
 }  // namespace
 
-BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_StrongFirewallsTALVEK,
-                   TALVEKModel::Plain)
-  ->Name("FirstDecision/strong/plain")->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_StrongFirewallsTALVEK,
-                   TALVEKModel::Cached)
-  ->Name("FirstDecision/strong/fast")->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_WeakFirewallsTALVEK,
-                   TALVEKModel::Plain)
-  ->Name("FirstDecision/weak/plain")->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_WeakFirewallsTALVEK,
-                   TALVEKModel::Cached)
-  ->Name("FirstDecision/weak/fast")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_StrongFirewallsTALVEK, TALVEKModel::Plain)
+    ->Name("FirstDecision/strong/plain")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_StrongFirewallsTALVEK, TALVEKModel::Cached)
+    ->Name("FirstDecision/strong/fast")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_WeakFirewallsTALVEK, TALVEKModel::Plain)
+    ->Name("FirstDecision/weak/plain")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_TEMPLATE(BM_FirstDecision, SystemConfiguration_WeakFirewallsTALVEK, TALVEKModel::Cached)
+    ->Name("FirstDecision/weak/fast")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK_TEMPLATE(BM_BuildModel, SystemConfiguration_StrongFirewallsTALVEK)
-  ->Name("BuildModel/strong")->Unit(benchmark::kMillisecond)->Iterations(20);
+    ->Name("BuildModel/strong")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK_TEMPLATE(BM_BuildModel, SystemConfiguration_WeakFirewallsTALVEK)
-  ->Name("BuildModel/weak")->Unit(benchmark::kMillisecond)->Iterations(20);
+    ->Name("BuildModel/weak")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK_CAPTURE(BM_Program, strong, STRONG_PROGRAM)
-  ->Name("Program/strong")->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+    ->Name("Program/strong")
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Program, weak, WEAK_PROGRAM)
-  ->Name("Program/weak")->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+    ->Name("Program/weak")
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 BENCHMARK_CAPTURE(BM_LargeReportSize, strong, STRONG_PROGRAM)
-  ->Name("LargeReport/strong")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+    ->Name("LargeReport/strong")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Replications, strong, STRONG_PROGRAM)
-  ->Name("Replications/strong")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    ->Name("Replications/strong")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Replications, weak, WEAK_PROGRAM)
-  ->Name("Replications/weak")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    ->Name("Replications/weak")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Replications, strong, STRONG_PROGRAM)
-  ->Name("Memory/strong")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+    ->Name("Memory/strong")
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Replications, weak, WEAK_PROGRAM)
-  ->Name("Memory/weak")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+    ->Name("Memory/weak")
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

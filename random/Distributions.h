@@ -1,5 +1,5 @@
-#ifndef DISTRIBUTIONS_H
-#define DISTRIBUTIONS_H
+#ifndef ZILVEX_RANDOM_DISTRIBUTIONS_H
+#define ZILVEX_RANDOM_DISTRIBUTIONS_H
 
 #include "random/RandomNumberGenerator.h"
 
@@ -45,4 +45,4 @@ public:
 // The program's one variate object (points at TheGenerator).
 extern Distributions* TheDistribution;
 
-#endif
+#endif  // ZILVEX_RANDOM_DISTRIBUTIONS_H

@@ -8,7 +8,7 @@ constexpr int KK = 100;
 constexpr int LL = 37;
 constexpr int TT = 70;
 
-constexpr double ULP = 2.220446049250313e-16;      // 2^-52
+constexpr double ULP = 2.220446049250313e-16;  // 2^-52
 constexpr double TWO_ULP = 4.440892098500626e-16;  // 2^-51
 constexpr double ONE_MINUS_TWO_ULP = 0.9999999999999996;
 static_assert(ULP == 0x1p-52 && TWO_ULP == 0x1p-51, "lagged-Fibonacci constants");
@@ -30,10 +30,14 @@ double* ranf_arr_ptr = &ranf_arr_sentinel;
 void ranf_array(double aa[], int n)
 {
   int i, j;
-  for (j = 0; j < KK; j++) aa[j] = ran_u[j];
-  for (; j < n; j++) aa[j] = frac(aa[j - KK] + aa[j - LL]);
-  for (i = 0; i < LL; i++, j++) ran_u[i] = frac(aa[j - KK] + aa[j - LL]);
-  for (; i < KK; i++, j++) ran_u[i] = frac(aa[j - KK] + ran_u[i - LL]);
+  for (j = 0; j < KK; j++)
+    aa[j] = ran_u[j];
+  for (; j < n; j++)
+    aa[j] = frac(aa[j - KK] + aa[j - LL]);
+  for (i = 0; i < LL; i++, j++)
+    ran_u[i] = frac(aa[j - KK] + aa[j - LL]);
+  for (; i < KK; i++, j++)
+    ran_u[i] = frac(aa[j - KK] + ran_u[i - LL]);
 }
 
 void ranf_start(std::int32_t seed)
@@ -41,7 +45,8 @@ void ranf_start(std::int32_t seed)
   // Seeds 0..2147483645 are used whole.  Outside that range the bit loop
   // below would never end (negative seeds) or seed + 2 would overflow, so
   // such a seed is reduced to its low 30 bits first.
-  if (seed < 0 || seed > 2147483645) seed &= 0x3fffffff;
+  if (seed < 0 || seed > 2147483645)
+    seed &= 0x3fffffff;
 
   double x[KK + KK - 1];
   double odd[KK + KK - 1];  // ULP where x[j] has its lowest bit set, else 0
@@ -51,10 +56,13 @@ void ranf_start(std::int32_t seed)
   for (j = 0; j < KK; j++) {
     x[j] = boot;
     boot = boot + boot;
-    if (boot >= 1.0) boot = boot - ONE_MINUS_TWO_ULP;  // cyclic shift of 51 bits
+    if (boot >= 1.0)
+      boot = boot - ONE_MINUS_TWO_ULP;  // cyclic shift of 51 bits
   }
-  for (j = 0; j < KK + KK - 1; j++) odd[j] = 0.0;
-  for (j = KK; j < KK + KK - 1; j++) x[j] = 0.0;
+  for (j = 0; j < KK + KK - 1; j++)
+    odd[j] = 0.0;
+  for (j = KK; j < KK + KK - 1; j++)
+    x[j] = 0.0;
   x[1] = x[1] + ULP;
   odd[1] = ULP;
 
@@ -97,8 +105,10 @@ void ranf_start(std::int32_t seed)
     else
       rounds--;
   }
-  for (j = 0; j < LL; j++) ran_u[j + KK - LL] = x[j];
-  for (; j < KK; j++) ran_u[j - LL] = x[j];
+  for (j = 0; j < LL; j++)
+    ran_u[j + KK - LL] = x[j];
+  for (; j < KK; j++)
+    ran_u[j - LL] = x[j];
 }
 
 double ranf_arr_cycle()

@@ -1,5 +1,5 @@
-#ifndef LAGGED_FIBONACCI_H
-#define LAGGED_FIBONACCI_H
+#ifndef ZILVEX_RANDOM_LAGGEDFIBONACCI_H
+#define ZILVEX_RANDOM_LAGGEDFIBONACCI_H
 
 #include <cstdint>
 
@@ -41,4 +41,4 @@ public:
   int nextIndex;
 };
 
-#endif
+#endif  // ZILVEX_RANDOM_LAGGEDFIBONACCI_H

@@ -20,10 +20,12 @@ void MersenneTwister::srnd(std::uint32_t seed)
 std::uint32_t MersenneTwister::rnd_int32()
 {
   if (nextWord >= N) {
-    if (!seeded) srnd(UNSEEDED_SEED);
+    if (!seeded)
+      srnd(UNSEEDED_SEED);
     // In increasing k, so the last word already uses the new stateWords[0].
     for (int k = 0; k < N; k++) {
-      const std::uint32_t y = (stateWords[k] & 0x80000000u) | (stateWords[(k + 1) % N] & 0x7fffffffu);
+      const std::uint32_t y =
+          (stateWords[k] & 0x80000000u) | (stateWords[(k + 1) % N] & 0x7fffffffu);
       stateWords[k] = stateWords[(k + M) % N] ^ (y >> 1) ^ getMatrixA(y & 1u);
     }
     nextWord = 0;

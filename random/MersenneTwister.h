@@ -1,5 +1,5 @@
-#ifndef MERSENNE_TWISTER_H
-#define MERSENNE_TWISTER_H
+#ifndef ZILVEX_RANDOM_MERSENNETWISTER_H
+#define ZILVEX_RANDOM_MERSENNETWISTER_H
 
 #include <cstdint>
 
@@ -26,4 +26,4 @@ public:
   int nextWord;
 };
 
-#endif
+#endif  // ZILVEX_RANDOM_MERSENNETWISTER_H

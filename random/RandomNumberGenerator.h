@@ -1,5 +1,5 @@
-#ifndef RANDOM_NUMBER_GENERATOR_H
-#define RANDOM_NUMBER_GENERATOR_H
+#ifndef ZILVEX_RANDOM_RANDOMNUMBERGENERATOR_H
+#define ZILVEX_RANDOM_RANDOMNUMBERGENERATOR_H
 
 #include <cstdint>
 
@@ -16,4 +16,4 @@ public:
   virtual void srnd(std::uint32_t seed) = 0;
 };
 
-#endif
+#endif  // ZILVEX_RANDOM_RANDOMNUMBERGENERATOR_H

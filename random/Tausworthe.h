@@ -1,5 +1,5 @@
-#ifndef TAUSWORTHE_H
-#define TAUSWORTHE_H
+#ifndef ZILVEX_RANDOM_TAUSWORTHE_H
+#define ZILVEX_RANDOM_TAUSWORTHE_H
 
 #include <cstdint>
 
@@ -18,4 +18,4 @@ public:
   std::uint32_t state;
 };
 
-#endif
+#endif  // ZILVEX_RANDOM_TAUSWORTHE_H

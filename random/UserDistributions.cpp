@@ -13,7 +13,8 @@ namespace {
 // reported here, in the words of MemoryAllocationError.
 [[noreturn]] void generatorAllocationFailed()
 {
-  std::cerr << "Insufficient Memory to allocate dynamic data structures from heap memory" << std::endl;
+  std::cerr << "Insufficient Memory to allocate dynamic data structures from heap memory"
+            << std::endl;
   std::cerr << "Exiting program..." << std::endl;
   std::exit(1);
 }
@@ -24,7 +25,8 @@ void install(Distributions& d, RandomNumberGenerator* g)
   RandomNumberGenerator* previous = d.generator;
   d.generator = g;
   delete previous;
-  if (d.generator == nullptr) generatorAllocationFailed();
+  if (d.generator == nullptr)
+    generatorAllocationFailed();
 }
 }  // namespace
 

@@ -1,5 +1,5 @@
-#ifndef USER_DISTRIBUTIONS_H
-#define USER_DISTRIBUTIONS_H
+#ifndef ZILVEX_RANDOM_USERDISTRIBUTIONS_H
+#define ZILVEX_RANDOM_USERDISTRIBUTIONS_H
 
 #include "random/Distributions.h"
 
@@ -19,4 +19,4 @@ public:
 // the ordinary statics of any other translation unit.
 extern UserDistributions TheGenerator;
 
-#endif
+#endif  // ZILVEX_RANDOM_USERDISTRIBUTIONS_H

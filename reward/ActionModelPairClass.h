@@ -1,11 +1,10 @@
-#ifndef ZILVEX_ACTIONMODELPAIRCLASS_H
-#define ZILVEX_ACTIONMODELPAIRCLASS_H
+#ifndef ZILVEX_REWARD_ACTIONMODELPAIRCLASS_H
+#define ZILVEX_REWARD_ACTIONMODELPAIRCLASS_H
 
 // Names the action that triggers an impulse and the model that holds it.
 // Both texts are owned copies (new[]/delete[]).
 
-class ActionModelPairClass
-{
+class ActionModelPairClass {
 public:
   char* modelName;
   char* actionName;
@@ -20,4 +19,4 @@ public:
   void SetPair(const char* actionName, const char* modelName);
 };
 
-#endif
+#endif  // ZILVEX_REWARD_ACTIONMODELPAIRCLASS_H

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_IMPULSENODECLASS_H
-#define ZILVEX_IMPULSENODECLASS_H
+#ifndef ZILVEX_REWARD_IMPULSENODECLASS_H
+#define ZILVEX_REWARD_IMPULSENODECLASS_H
 
 // One impulse of a reward node: a reward earned when a named action fires.
 // The same class is the impulse's definition (given to the node's
@@ -8,12 +8,11 @@
 
 class BaseModelClass;
 
-class ImpulseNodeClass
-{
+class ImpulseNodeClass {
 public:
-  BaseModelClass*** modelSlots;   // one per model dependency; set up by the concrete class
-  BaseModelClass* model;          // instance of the model that holds the impulse's action
-  char* name;                     // owned copy (new[]) of the node's name
+  BaseModelClass*** modelSlots;  // one per model dependency; set up by the concrete class
+  BaseModelClass* model;  // instance of the model that holds the impulse's action
+  char* name;  // owned copy (new[]) of the node's name
   int workerIndex;
   int impulseIndex;
   int numDependencies;
@@ -50,4 +49,4 @@ public:
   static double max(double a, double b) { return a > b ? a : b; }
 };
 
-#endif
+#endif  // ZILVEX_REWARD_IMPULSENODECLASS_H

@@ -1,13 +1,12 @@
-#ifndef ZILVEX_INSTANTOFTIME_H
-#define ZILVEX_INSTANTOFTIME_H
+#ifndef ZILVEX_REWARD_INSTANTOFTIME_H
+#define ZILVEX_REWARD_INSTANTOFTIME_H
 
 // Worker of an instant-of-time reward: the value of the reward function in
 // the state that holds at the node's instant.
 
 #include "reward/PerformanceVariableWorker.h"
 
-class InstantOfTime : public PerformanceVariableWorker
-{
+class InstantOfTime : public PerformanceVariableWorker {
 public:
   InstantOfTime();
   ~InstantOfTime() override;
@@ -16,4 +15,4 @@ public:
   void CurrentReward() override;
 };
 
-#endif
+#endif  // ZILVEX_REWARD_INSTANTOFTIME_H

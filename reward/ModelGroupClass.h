@@ -1,15 +1,14 @@
-#ifndef ZILVEX_MODELGROUPCLASS_H
-#define ZILVEX_MODELGROUPCLASS_H
+#ifndef ZILVEX_REWARD_MODELGROUPCLASS_H
+#define ZILVEX_REWARD_MODELGROUPCLASS_H
 
 // The model instances chosen for one reward worker: one instance per model
 // dependency of the owning node, in the order of its dependencies.
 
 class BaseModelClass;
 
-class ModelGroupClass
-{
+class ModelGroupClass {
 public:
-  BaseModelClass** models;   // owned array of numModels entries
+  BaseModelClass** models;  // owned array of numModels entries
   int numModels;
 
   ModelGroupClass();
@@ -26,4 +25,4 @@ public:
   bool IsDependentOnModel(BaseModelClass* m) const;
 };
 
-#endif
+#endif  // ZILVEX_REWARD_MODELGROUPCLASS_H

@@ -113,14 +113,14 @@ void PVModel::MakeAffectedLists()
     for (int v = 0; v < node->numVarDependencies; v++) {
       List<BaseStateVariableClass> svs;
       List<BaseModelClass> models;
-      topModel->listSVs(node->varDependencies[v].modelName, node->varDependencies[v].varName,
-                        &svs, &models);
+      topModel->listSVs(node->varDependencies[v].modelName, node->varDependencies[v].varName, &svs,
+                        &models);
       int numModels = models.getNumItems();
       for (int s = 0; s < svs.getNumItems(); s++) {
         BaseStateVariableClass* sv = svs.getItem(s);
         // Each model lists its matching variables and then itself once.
-        BaseModelClass* m = numModels == 0 ? nullptr
-                            : models.getItem(s < numModels ? s : numModels - 1);
+        BaseModelClass* m =
+            numModels == 0 ? nullptr : models.getItem(s < numModels ? s : numModels - 1);
         int count = sv->getNumAffectingActions();
         for (int a = 0; a < count; a++) {
           BaseActionClass* action = sv->getAffectingAction(a);
@@ -130,8 +130,8 @@ void PVModel::MakeAffectedLists()
           }
           if (action->rateWorkerSets[p].empty()) {
             bool inserted = action->AffectedNodesByRateReward.insert(p) != 0;
-            ZILVEX_CHECK(inserted, "Action->AffectedNodesByRateReward.insert(PVCounter)",
-                         "PVModel", __LINE__);
+            ZILVEX_CHECK(inserted, "Action->AffectedNodesByRateReward.insert(PVCounter)", "PVModel",
+                         __LINE__);
             node->numAffectingActions++;
           }
           node->AddPVWorkersToAction(action, m);
@@ -433,7 +433,8 @@ int PVModel::CompareState(void* a, void* b)
   int equal = topModel->CompareState(a, b);
   if (equal && stateIndexOn == 1 && stateIndexBytes > 0)
     equal = std::memcmp(static_cast<char*>(a) + stateIndexOffset,
-                        static_cast<char*>(b) + stateIndexOffset, stateIndexBytes) == 0;
+                        static_cast<char*>(b) + stateIndexOffset, stateIndexBytes)
+            == 0;
   return equal;
 }
 
@@ -553,7 +554,8 @@ void PVModel::WritePVTypeFile(const char* fileName)
   std::ofstream out(fileName, std::ios::out | std::ios::trunc);
   if (!out.is_open())
     return;
-  out << "Version:1" << "\n";
+  out << "Version:1"
+      << "\n";
   out << "NumPV:" << numNodes << "\n";
   for (int p = 0; p < numNodes; p++) {
     PerformanceVariableNode* node = nodes[p];

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_PVMODEL_H
-#define ZILVEX_PVMODEL_H
+#ifndef ZILVEX_REWARD_PVMODEL_H
+#define ZILVEX_REWARD_PVMODEL_H
 
 // The reward model: a model that wraps the top model of a study and owns the
 // reward-variable nodes.  It is the simulator's only handle on the model: it
@@ -20,8 +20,7 @@
 #include "BaseClasses/List.h"
 #include "reward/PerformanceVariableNode.h"
 
-class PVModel : public BaseModelClass
-{
+class PVModel : public BaseModelClass {
 public:
   PerformanceVariableNode** nodes;
   int numNodes;
@@ -46,7 +45,7 @@ public:
   BaseActionClass noAction;
   BaseActionClass secondAction;
   std::vector<PerformanceVariableNode*> activeNodes;
-  int nodeCapacity;   // slots of the nodes array
+  int nodeCapacity;  // slots of the nodes array
 
   PVModel();
   ~PVModel() override;
@@ -106,4 +105,4 @@ private:
   static void Freeze(FastSet& set);
 };
 
-#endif
+#endif  // ZILVEX_REWARD_PVMODEL_H

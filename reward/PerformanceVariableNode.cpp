@@ -56,17 +56,16 @@ bool setHolds(const FastSet& set, int v)
 }  // namespace
 
 PerformanceVariableNode::PerformanceVariableNode()
-  : topModelSlot(nullptr), name(nullptr), sum(0.0), sumOfSquares(0.0), start(-1.0),
-    stop(-1.0), numTimePoints(0), startTimes(nullptr), stopTimes(nullptr), impulseSum(0.0),
-    impulseSumOfSquares(0.0), intervalLength(0.0), steadyState(0),
-    rewardType(InstantOfTimeReward), state(0), id(-1), affectingActions(nullptr),
-    numAffectingActions(0), modelGroups(nullptr), numWorkers(0), workers(nullptr),
-    varDependencies(nullptr), numVarDependencies(0), numImpulses(0),
-    impulseDependencyCounts(nullptr), numImpulseWorkers(nullptr), impulseOwnInstances(nullptr),
-    impulses(nullptr), impulseWorkers(nullptr), impulseActions(nullptr),
-    impulseModelDependencies(nullptr), impulseModelGroups(nullptr), modelDependencies(nullptr),
-    numModelDependencies(0), varDependencyCapacity(0), modelDependencyCapacity(0),
-    impulseCapacity(0), impulseDependencyCapacity(nullptr), top(nullptr)
+  : topModelSlot(nullptr), name(nullptr), sum(0.0), sumOfSquares(0.0), start(-1.0), stop(-1.0),
+    numTimePoints(0), startTimes(nullptr), stopTimes(nullptr), impulseSum(0.0),
+    impulseSumOfSquares(0.0), intervalLength(0.0), steadyState(0), rewardType(InstantOfTimeReward),
+    state(0), id(-1), affectingActions(nullptr), numAffectingActions(0), modelGroups(nullptr),
+    numWorkers(0), workers(nullptr), varDependencies(nullptr), numVarDependencies(0),
+    numImpulses(0), impulseDependencyCounts(nullptr), numImpulseWorkers(nullptr),
+    impulseOwnInstances(nullptr), impulses(nullptr), impulseWorkers(nullptr),
+    impulseActions(nullptr), impulseModelDependencies(nullptr), impulseModelGroups(nullptr),
+    modelDependencies(nullptr), numModelDependencies(0), varDependencyCapacity(0),
+    modelDependencyCapacity(0), impulseCapacity(0), impulseDependencyCapacity(nullptr), top(nullptr)
 {
 }
 
@@ -302,8 +301,7 @@ void PerformanceVariableNode::GetNumberOfImpulseWorkers()
 
 void PerformanceVariableNode::ReportMissingModel(const char* modelName, int count) const
 {
-  std::cerr << "Number of " << modelName << "'s was " << count
-            << ".  Model cannot be created.\n";
+  std::cerr << "Number of " << modelName << "'s was " << count << ".  Model cannot be created.\n";
   std::cerr.flush();
   if (top != nullptr && top->name != nullptr)
     std::cerr << "Model Name was: " << top->name << "\n";

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_PERFORMANCEVARIABLENODE_H
-#define ZILVEX_PERFORMANCEVARIABLENODE_H
+#ifndef ZILVEX_REWARD_PERFORMANCEVARIABLENODE_H
+#define ZILVEX_REWARD_PERFORMANCEVARIABLENODE_H
 
 // A reward variable at one time point (or interval): accumulates, over one
 // batch, the sum of the observed values and the sum of their squares.  The
@@ -22,14 +22,9 @@ class BaseActionClass;
 class BaseModelClass;
 
 // 0 is an instant-of-time reward; any other value accumulates at every step.
-enum RewardType : int
-{
-  InstantOfTimeReward = 0,
-  IntervalOfTimeReward = 1
-};
+enum RewardType : int { InstantOfTimeReward = 0, IntervalOfTimeReward = 1 };
 
-class PerformanceVariableNode
-{
+class PerformanceVariableNode {
 public:
   // Number of the next node; restarted by the reward model when it builds
   // its node list, so that a node's id is its position there.
@@ -49,11 +44,11 @@ public:
   double intervalLength;
   int steadyState;
   RewardType rewardType;
-  int state;   // 0 idle, 1 accumulating, 2 done
+  int state;  // 0 idle, 1 accumulating, 2 done
   int id;
-  BaseActionClass** affectingActions;   // released by the reward model
+  BaseActionClass** affectingActions;  // released by the reward model
   int numAffectingActions;
-  ModelGroupClass* modelGroups;         // [numWorkers]
+  ModelGroupClass* modelGroups;  // [numWorkers]
   int numWorkers;
   PerformanceVariableWorker** workers;  // [numWorkers]; the workers belong to the concrete node
   VarModelPairClass* varDependencies;
@@ -62,8 +57,8 @@ public:
   int* impulseDependencyCounts;
   int* numImpulseWorkers;
   int* impulseOwnInstances;
-  ImpulseNodeClass** impulses;                 // definitions are not owned
-  ImpulseNodeClass*** impulseWorkers;          // inner arrays are not owned
+  ImpulseNodeClass** impulses;  // definitions are not owned
+  ImpulseNodeClass*** impulseWorkers;  // inner arrays are not owned
   ActionModelPairClass* impulseActions;
   char*** impulseModelDependencies;
   ModelGroupClass** impulseModelGroups;
@@ -78,9 +73,8 @@ public:
 
   // Set-up by the concrete node's constructor.  The capacities are initial
   // sizes: the dependency records grow when more are added.
-  void Initialize(const char* name, RewardType type, int numTimes, double* starts,
-                  double* stops, int timeIndex, int maxImpulses, int maxModelDependencies,
-                  int maxVarDependencies);
+  void Initialize(const char* name, RewardType type, int numTimes, double* starts, double* stops,
+                  int timeIndex, int maxImpulses, int maxModelDependencies, int maxVarDependencies);
   void InitializeTimeArrays(int n, double* starts, double* stops);
   void AddVariableDependency(const char* varName, const char* modelName);
   void AddModelDependency(const char* modelName);
@@ -142,4 +136,4 @@ private:
   [[noreturn]] void ReportMissingModel(const char* modelName, int count) const;
 };
 
-#endif
+#endif  // ZILVEX_REWARD_PERFORMANCEVARIABLENODE_H

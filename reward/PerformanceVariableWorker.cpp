@@ -6,8 +6,8 @@
 #include "reward/PerformanceVariableNode.h"
 
 PerformanceVariableWorker::PerformanceVariableWorker()
-  : modelSlots(nullptr), node(nullptr), numModelSlots(0), name(nullptr), index(-1),
-    nodeId(-1), value(0.0), square(0.0), weight(0.0), start(0.0), stop(0.0)
+  : modelSlots(nullptr), node(nullptr), numModelSlots(0), name(nullptr), index(-1), nodeId(-1),
+    value(0.0), square(0.0), weight(0.0), start(0.0), stop(0.0)
 {
 }
 

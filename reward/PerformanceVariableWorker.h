@@ -1,5 +1,5 @@
-#ifndef ZILVEX_PERFORMANCEVARIABLEWORKER_H
-#define ZILVEX_PERFORMANCEVARIABLEWORKER_H
+#ifndef ZILVEX_REWARD_PERFORMANCEVARIABLEWORKER_H
+#define ZILVEX_REWARD_PERFORMANCEVARIABLEWORKER_H
 
 // Evaluates a reward function on one combination of model instances of its
 // node and keeps the last value and its square, which the node adds into its
@@ -10,10 +10,9 @@
 class BaseModelClass;
 class PerformanceVariableNode;
 
-class PerformanceVariableWorker
-{
+class PerformanceVariableWorker {
 public:
-  BaseModelClass*** modelSlots;   // set up and freed by the concrete worker
+  BaseModelClass*** modelSlots;  // set up and freed by the concrete worker
   PerformanceVariableNode* node;
   int numModelSlots;
   // Copy of the node's name (new[]); the owning node releases it with delete[].
@@ -42,4 +41,4 @@ public:
   void SetPerformanceVariableNodePtr(PerformanceVariableNode* node);
 };
 
-#endif
+#endif  // ZILVEX_REWARD_PERFORMANCEVARIABLEWORKER_H

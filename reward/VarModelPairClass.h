@@ -1,11 +1,10 @@
-#ifndef ZILVEX_VARMODELPAIRCLASS_H
-#define ZILVEX_VARMODELPAIRCLASS_H
+#ifndef ZILVEX_REWARD_VARMODELPAIRCLASS_H
+#define ZILVEX_REWARD_VARMODELPAIRCLASS_H
 
 // Names a state variable a reward reads and the model that holds it.
 // Both texts are owned copies (new[]/delete[]).
 
-class VarModelPairClass
-{
+class VarModelPairClass {
 public:
   char* modelName;
   char* varName;
@@ -20,4 +19,4 @@ public:
   void SetPair(const char* varName, const char* modelName);
 };
 
-#endif
+#endif  // ZILVEX_REWARD_VARMODELPAIRCLASS_H

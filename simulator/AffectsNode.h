@@ -1,5 +1,5 @@
-#ifndef ZILVEX_AFFECTSNODE_H
-#define ZILVEX_AFFECTSNODE_H
+#ifndef ZILVEX_SIMULATOR_AFFECTSNODE_H
+#define ZILVEX_SIMULATOR_AFFECTSNODE_H
 
 class BaseActionClass;
 
@@ -10,4 +10,4 @@ struct AffectsNode {
   AffectsNode* next = nullptr;
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_AFFECTSNODE_H

@@ -15,14 +15,14 @@ constexpr int FirstRowRoom = 16;
 }  // namespace
 
 DataPacket::DataPacket(int client, int exp, int pvs, int rowLength)
-    : clientID(client), experiment(exp), numPVs(pvs), stride(rowLength), capacity(0), counts(nullptr),
-      values(nullptr)
+  : clientID(client), experiment(exp), numPVs(pvs), stride(rowLength), capacity(0), counts(nullptr),
+    values(nullptr)
 {
   // The full size is computed in 64 bits: a product that overflows an int
   // must not turn into a small or negative allocation later.
   const long long valueCount = static_cast<long long>(numPVs) * static_cast<long long>(stride);
-  if (numPVs < 0 || stride < 0 || valueCount < 0 ||
-      static_cast<unsigned long long>(valueCount) > SIZE_MAX / sizeof(double)) {
+  if (numPVs < 0 || stride < 0 || valueCount < 0
+      || static_cast<unsigned long long>(valueCount) > SIZE_MAX / sizeof(double)) {
     MemoryAllocationError();
   }
   try {
@@ -42,7 +42,8 @@ void DataPacket::Grow(int needed)
 {
   // Doubling keeps the copying to a constant share of the observations.
   const long long doubled = 2LL * capacity;
-  int room = static_cast<int>(std::min<long long>(stride, std::max<long long>({needed, doubled, FirstRowRoom})));
+  int room = static_cast<int>(
+      std::min<long long>(stride, std::max<long long>({needed, doubled, FirstRowRoom})));
   room = std::max(room, needed);
   double* grown = nullptr;
   try {
@@ -51,7 +52,8 @@ void DataPacket::Grow(int needed)
     MemoryAllocationError();
   }
   for (int k = 0; k < numPVs; ++k) {
-    std::copy(values + static_cast<size_t>(k) * capacity, values + static_cast<size_t>(k) * capacity + capacity,
+    std::copy(values + static_cast<size_t>(k) * capacity,
+              values + static_cast<size_t>(k) * capacity + capacity,
               grown + static_cast<size_t>(k) * room);
   }
   delete[] values;

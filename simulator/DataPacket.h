@@ -1,5 +1,5 @@
-#ifndef ZILVEX_DATAPACKET_H
-#define ZILVEX_DATAPACKET_H
+#ifndef ZILVEX_SIMULATOR_DATAPACKET_H
+#define ZILVEX_SIMULATOR_DATAPACKET_H
 
 // One report's observations: row k holds reward variable k's observations
 // in batch order, at most `stride` (the report size) of them; counts[k] of
@@ -38,4 +38,4 @@ private:
   void Grow(int needed);
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_DATAPACKET_H

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_EVENT_H
-#define ZILVEX_EVENT_H
+#ifndef ZILVEX_SIMULATOR_EVENT_H
+#define ZILVEX_SIMULATOR_EVENT_H
 
 class BaseActionClass;
 
@@ -7,7 +7,9 @@ class BaseActionClass;
 class Event {
 public:
   Event() = default;
-  Event(double t, double enabling, BaseActionClass* a) : time(t), enablingTime(enabling), action(a) {}
+  Event(double t, double enabling, BaseActionClass* a) : time(t), enablingTime(enabling), action(a)
+  {
+  }
   Event(const Event&) = default;
   Event& operator=(const Event&) = default;
   ~Event() = default;
@@ -17,4 +19,4 @@ public:
   BaseActionClass* action = nullptr;
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_EVENT_H

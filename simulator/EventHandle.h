@@ -1,5 +1,5 @@
-#ifndef ZILVEX_EVENTHANDLE_H
-#define ZILVEX_EVENTHANDLE_H
+#ifndef ZILVEX_SIMULATOR_EVENTHANDLE_H
+#define ZILVEX_SIMULATOR_EVENTHANDLE_H
 
 #include <list>
 
@@ -18,4 +18,4 @@ struct EventHandle {
   ReactivationList::iterator reactivationPos{};
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_EVENTHANDLE_H

@@ -240,8 +240,8 @@ int EventList::IsValid()
   }
   for (int k = 0; k < numEvents; ++k) {
     Event* e = heap[static_cast<size_t>(k)];
-    if (e->action == nullptr || e->action->eventHandle == nullptr ||
-        e->action->eventHandle->eventSlot != &heap[static_cast<size_t>(k)]) {
+    if (e->action == nullptr || e->action->eventHandle == nullptr
+        || e->action->eventHandle->eventSlot != &heap[static_cast<size_t>(k)]) {
       return 100000 + k;
     }
   }
@@ -265,8 +265,8 @@ void EventList::PrintList(std::ostream& out)
   out << "------------------Event List-----------------" << std::endl;
   for (int k = 0; k < numEvents; ++k) {
     Event* e = heap[static_cast<size_t>(k)];
-    out << "(" << (e->action != nullptr ? e->action->name : "") << ") " << e->enablingTime << " --> "
-        << e->time << std::endl;
+    out << "(" << (e->action != nullptr ? e->action->name : "") << ") " << e->enablingTime
+        << " --> " << e->time << std::endl;
   }
   out << "---------------------------------------------" << std::endl << std::endl;
 }

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_EVENTLIST_H
-#define ZILVEX_EVENTLIST_H
+#ifndef ZILVEX_SIMULATOR_EVENTLIST_H
+#define ZILVEX_SIMULATOR_EVENTLIST_H
 
 #include <ostream>
 #include <vector>
@@ -67,4 +67,4 @@ private:
   Event* TakeFromPool(const Event& e);
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_EVENTLIST_H

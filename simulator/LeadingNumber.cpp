@@ -12,7 +12,8 @@ LeadingNumber LeadingNumber::Read(const char* text)
   errno = 0;
   number.value = std::strtol(text, &end, 10);
   number.hasDigits = end != text;
-  number.fitsInt = number.hasDigits && errno != ERANGE && number.value >= INT_MIN && number.value <= INT_MAX;
+  number.fitsInt =
+      number.hasDigits && errno != ERANGE && number.value >= INT_MIN && number.value <= INT_MAX;
   return number;
 }
 

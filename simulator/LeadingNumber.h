@@ -1,5 +1,5 @@
-#ifndef ZILVEX_LEADINGNUMBER_H
-#define ZILVEX_LEADINGNUMBER_H
+#ifndef ZILVEX_SIMULATOR_LEADINGNUMBER_H
+#define ZILVEX_SIMULATOR_LEADINGNUMBER_H
 
 // A decimal number at the start of a text, read like atoi: leading blanks,
 // an optional sign, then digits; whatever follows the digits is ignored.
@@ -7,8 +7,8 @@
 // undefined overflow.
 struct LeadingNumber {
   bool hasDigits = false;  // false: the text holds no number at all
-  bool fitsInt = false;    // the number lies in the range of an int
-  long value = 0;          // the number, held at the long range when beyond it
+  bool fitsInt = false;  // the number lies in the range of an int
+  long value = 0;  // the number, held at the long range when beyond it
 
   static LeadingNumber Read(const char* text);
 
@@ -16,4 +16,4 @@ struct LeadingNumber {
   int LowBits() const;
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_LEADINGNUMBER_H

@@ -1,12 +1,12 @@
 #include "simulator/OutputFileClaims.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 
 OutputFileClaims::~OutputFileClaims()
 {
@@ -19,7 +19,8 @@ void OutputFileClaims::Refuse(const std::string& message)
   throw std::runtime_error(message);
 }
 
-std::string OutputFileClaims::Claim(const std::string& kind, const std::string& name, bool regularOnly)
+std::string OutputFileClaims::Claim(const std::string& kind, const std::string& name,
+                                    bool regularOnly)
 {
   const std::string what = "the " + kind + " " + name;
   Entry entry;
@@ -30,8 +31,8 @@ std::string OutputFileClaims::Claim(const std::string& kind, const std::string& 
   const bool existed = ::stat(name.c_str(), &info) == 0;
   if (existed && !S_ISREG(info.st_mode)) {
     if (regularOnly) {
-      Refuse("ERROR: The " + kind + " " + name +
-             " must be a regular file: its header is rewritten after every report");
+      Refuse("ERROR: The " + kind + " " + name
+             + " must be a regular file: its header is rewritten after every report");
     }
     // Not opened here (a FIFO would wait for its reader), but what cannot
     // be opened for writing at all is refused before anything is emptied.
@@ -53,9 +54,10 @@ std::string OutputFileClaims::Claim(const std::string& kind, const std::string& 
     entry.created = !existed;
     if (::fstat(entry.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       ::close(entry.fd);
-      Refuse(regularOnly ? "ERROR: The " + kind + " " + name +
-                               " must be a regular file: its header is rewritten after every report"
-                         : "ERROR: Cannot create " + what);
+      Refuse(regularOnly
+                 ? "ERROR: The " + kind + " " + name
+                       + " must be a regular file: its header is rewritten after every report"
+                 : "ERROR: Cannot create " + what);
     }
     entry.identified = true;
     entry.device = info.st_dev;
@@ -63,11 +65,13 @@ std::string OutputFileClaims::Claim(const std::string& kind, const std::string& 
   }
 
   for (const Entry& other : entries) {
-    if (entry.identified && other.identified && other.device == entry.device && other.inode == entry.inode) {
+    if (entry.identified && other.identified && other.device == entry.device
+        && other.inode == entry.inode) {
       if (entry.fd >= 0) {
         ::close(entry.fd);
       }
-      Refuse("ERROR: The " + kind + " " + name + " is the same file as the " + other.kind + " " + other.name);
+      Refuse("ERROR: The " + kind + " " + name + " is the same file as the " + other.kind + " "
+             + other.name);
     }
   }
 
@@ -97,7 +101,8 @@ void OutputFileClaims::Release()
     if (!kept && entry.created) {
       // Only while the name still leads to the file made here.
       struct stat info {};
-      if (::stat(entry.name.c_str(), &info) == 0 && info.st_dev == entry.device && info.st_ino == entry.inode) {
+      if (::stat(entry.name.c_str(), &info) == 0 && info.st_dev == entry.device
+          && info.st_ino == entry.inode) {
         ::unlink(entry.name.c_str());
       }
     }

@@ -1,8 +1,8 @@
-#ifndef ZILVEX_OUTPUTFILECLAIMS_H
-#define ZILVEX_OUTPUTFILECLAIMS_H
+#ifndef ZILVEX_SIMULATOR_OUTPUTFILECLAIMS_H
+#define ZILVEX_SIMULATOR_OUTPUTFILECLAIMS_H
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 // The output files of one run, claimed before any of them is created or
@@ -51,4 +51,4 @@ private:
   bool kept = false;
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_OUTPUTFILECLAIMS_H

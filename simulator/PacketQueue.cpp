@@ -3,8 +3,8 @@
 #include "simulator/net/ZilvexMutex.h"
 
 PacketQueue::PacketQueue(int n)
-    : items(new DataPacket*[n > 0 ? n : 1]()), capacity(n > 0 ? n : 1), head(0), tail(0),
-      wrapped(false), mutex(new ZilvexMutex())
+  : items(new DataPacket*[n > 0 ? n : 1]()), capacity(n > 0 ? n : 1), head(0), tail(0),
+    wrapped(false), mutex(new ZilvexMutex())
 {
 }
 

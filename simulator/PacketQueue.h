@@ -1,5 +1,5 @@
-#ifndef ZILVEX_PACKETQUEUE_H
-#define ZILVEX_PACKETQUEUE_H
+#ifndef ZILVEX_SIMULATOR_PACKETQUEUE_H
+#define ZILVEX_SIMULATOR_PACKETQUEUE_H
 
 class DataPacket;
 class ZilvexMutex;
@@ -28,4 +28,4 @@ public:
   ZilvexMutex* mutex;
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_PACKETQUEUE_H

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_PROCESSORCLOCK_H
-#define ZILVEX_PROCESSORCLOCK_H
+#ifndef ZILVEX_SIMULATOR_PROCESSORCLOCK_H
+#define ZILVEX_SIMULATOR_PROCESSORCLOCK_H
 
 // Processor time used by this process, in whole milliseconds.
 class ProcessorClock {
@@ -12,4 +12,4 @@ struct CpuTimer {
   double startTicks = 0.0;
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_PROCESSORCLOCK_H

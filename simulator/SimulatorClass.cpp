@@ -125,8 +125,9 @@ void SimulatorClass::SetDefaults()
 SimulatorClass::SimulatorClass(int argc, char** argv)
 {
   if (liveSimulator != nullptr) {
-    throw std::logic_error("ERROR: Another simulator is alive in this process; the two would share one study "
-                           "and its reward model");
+    throw std::logic_error(
+        "ERROR: Another simulator is alive in this process; the two would share one study "
+        "and its reward model");
   }
   liveSimulator = this;
   SetDefaults();
@@ -218,9 +219,11 @@ void SimulatorClass::Build()
   // A result file that cannot be made would silently drop every
   // observation of the run: refuse to start instead.
   if (asciiFileName != nullptr) {
-    asciiFile = OpenClaimed(asciiPath, asciiFileName, [this](const char* n) { return CreateAsciiFile(n); });
+    asciiFile =
+        OpenClaimed(asciiPath, asciiFileName, [this](const char* n) { return CreateAsciiFile(n); });
     if (!asciiFile->is_open()) {
-      throw std::runtime_error(std::string("ERROR: Cannot create the ASCII result file ") + asciiFileName);
+      throw std::runtime_error(std::string("ERROR: Cannot create the ASCII result file ")
+                               + asciiFileName);
     }
     if (asciiFile->fail()) {
       outputFailed = true;  // reported here, not again when it is closed
@@ -230,7 +233,8 @@ void SimulatorClass::Build()
   if (binFileName != nullptr) {
     binFile = OpenClaimed(binPath, binFileName, [this](const char* n) { return CreateBinFile(n); });
     if (!binFile->is_open()) {
-      throw std::runtime_error(std::string("ERROR: Cannot create the binary result file ") + binFileName);
+      throw std::runtime_error(std::string("ERROR: Cannot create the binary result file ")
+                               + binFileName);
     }
     if (binFile->fail()) {
       outputFailed = true;  // reported here, not again when it is closed
@@ -318,8 +322,8 @@ void SimulatorClass::Build()
     std::cerr.flush();
     std::exit(1);
   }
-  std::cout << "GenerateConnectivityList() Time=" << (ProcessorClock::Milliseconds() - start) / 1000.0
-            << std::endl;
+  std::cout << "GenerateConnectivityList() Time="
+            << (ProcessorClock::Milliseconds() - start) / 1000.0 << std::endl;
 
   eventList = new EventList(numGroups + 1);
 
@@ -359,10 +363,11 @@ void SimulatorClass::RefuseOversizedReports()
 {
   const long long largest = LargestReportSize(numPVs);
   if (reportSize > largest) {
-    throw std::runtime_error("ERROR: -n " + std::to_string(reportSize) + " is too large: a report of the " +
-                             std::to_string(numPVs) +
-                             " reward variables must fit one data message, so this model allows at most -n " +
-                             std::to_string(largest));
+    throw std::runtime_error(
+        "ERROR: -n " + std::to_string(reportSize) + " is too large: a report of the "
+        + std::to_string(numPVs)
+        + " reward variables must fit one data message, so this model allows at most -n "
+        + std::to_string(largest));
   }
 }
 
@@ -378,12 +383,14 @@ void SimulatorClass::Run()
   } else if (waitForManager) {
     simMgrSocket = WaitForSimMgrConnection(60000);
     if (listenFailed) {
-      throw std::runtime_error("ERROR: No port to listen on for the simulation manager: the run cannot start");
+      throw std::runtime_error(
+          "ERROR: No port to listen on for the simulation manager: the run cannot start");
     }
     if (simMgrSocket == nullptr) {
       runStatus = Stopped;
       if (StopSignals::Received() == 0) {
-        std::cerr << "!! No simulation manager connected within 60 s: no replication was run" << std::endl;
+        std::cerr << "!! No simulation manager connected within 60 s: no replication was run"
+                  << std::endl;
       }
     }
   }
@@ -408,8 +415,8 @@ void SimulatorClass::PrintRunEnd()
   }
   if (StopSignals::Received() != 0) {
     std::cout.flush();
-    std::cerr << "Stopped by signal " << StopSignals::Received() << " after " << numBatches << " replications"
-              << std::endl;
+    std::cerr << "Stopped by signal " << StopSignals::Received() << " after " << numBatches
+              << " replications" << std::endl;
   } else if (!linkFailure.empty() && !managerQuit) {
     std::cout.flush();
     std::cerr << "ERROR: The simulation manager's link failed after " << numBatches
@@ -467,10 +474,12 @@ void SimulatorClass::CheckBinFile()
 bool SimulatorClass::CheckTraceFiles()
 {
   bool good = true;
-  for (TraceFile* sink : {static_cast<TraceFile*>(textTraceFile), static_cast<TraceFile*>(xmlTraceFile)}) {
+  for (TraceFile* sink :
+       {static_cast<TraceFile*>(textTraceFile), static_cast<TraceFile*>(xmlTraceFile)}) {
     if (sink != nullptr && sink->fileStream != nullptr && sink->fileStream->fail()) {
       good = CheckOutput(sink->fileStream, "trace file",
-                         (traceFileName + (sink == textTraceFile ? ".txt" : ".xml")).c_str()) && good;
+                         (traceFileName + (sink == textTraceFile ? ".txt" : ".xml")).c_str())
+             && good;
     }
   }
   return good;
@@ -520,7 +529,8 @@ void SimulatorClass::Shutdown()
 
   // Reports held back when an error ended the run still reach the files,
   // whose closing lines count their batches.
-  if (fullQueue != nullptr && fullQueue->Size() > 0 && (asciiFile != nullptr || binFile != nullptr)) {
+  if (fullQueue != nullptr && fullQueue->Size() > 0
+      && (asciiFile != nullptr || binFile != nullptr)) {
     try {
       WriteHeldReports();
     } catch (const std::exception&) {
@@ -600,8 +610,8 @@ void SimulatorClass::HandleInvalidDistParams(BaseActionClass* action, const std:
 {
   static const char marker[] = "INVALID_DIST_PARAMS:";
   const size_t at = message.find(marker);
-  ZILVEX_CHECK(at != std::string::npos, "strstr(message, \"INVALID_DIST_PARAMS:\")", "SimulatorClass",
-               1438);
+  ZILVEX_CHECK(at != std::string::npos, "strstr(message, \"INVALID_DIST_PARAMS:\")",
+               "SimulatorClass", 1438);
   std::string rest = message;
   rest.erase(at, sizeof(marker) - 1);
   std::cerr << "FATAL ERROR: In action " << action->name << "," << rest << std::endl;

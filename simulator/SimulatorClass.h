@@ -1,5 +1,5 @@
-#ifndef ZILVEX_SIMULATORCLASS_H
-#define ZILVEX_SIMULATORCLASS_H
+#ifndef ZILVEX_SIMULATOR_SIMULATORCLASS_H
+#define ZILVEX_SIMULATOR_SIMULATORCLASS_H
 
 #include <fstream>
 #include <ostream>
@@ -33,7 +33,11 @@ class ZilvexSocket;
 // simulation manager.
 class SimulatorClass {
 public:
-  enum RandomNumberGeneratorType { LaggedFibonacciType = 0, TauswortheType = 1, MersenneTwisterType = 2 };
+  enum RandomNumberGeneratorType {
+    LaggedFibonacciType = 0,
+    TauswortheType = 1,
+    MersenneTwisterType = 2
+  };
 
   // Values of runStatus.  The loops start a batch only while it is Running;
   // Finishing: the batch limit is reached and the last reports are on their
@@ -171,7 +175,8 @@ public:
   int OutputByte(ZilvexSocket* socket, std::ostream* file, char value);
   static double EndianConvertDouble(double value);
   void OutputCPUTime(ZilvexSocket* socket, double seconds);
-  void OutputDataBinary(ZilvexSocket* socket, std::ostream* file, DataPacket* first, DataPacket* second);
+  void OutputDataBinary(ZilvexSocket* socket, std::ostream* file, DataPacket* first,
+                        DataPacket* second);
   void OutputDataCSV(std::ostream* file, DataPacket* first, DataPacket* second);
   std::ofstream* CreateAsciiFile(const char* fileName);
   void CloseAsciiFile(std::ofstream* file);
@@ -211,8 +216,8 @@ public:
   // the user opens the link to other hosts.
   std::string listenAddress = "127.0.0.1";
   bool listenFailed = false;  // -w found no port to listen on
-  bool managerQuit = false;   // the manager's quit command came
-  std::string linkFailure;    // why the manager link failed, "" while it works
+  bool managerQuit = false;  // the manager's quit command came
+  std::string linkFailure;  // why the manager link failed, "" while it works
   ZilvexSocket* simMgrSocket;
   ZilvexSocket* listenSocket;
   int acceptTimeout;
@@ -236,7 +241,7 @@ private:
   void CloseTraceFile(TraceFile* sink, const std::string& name);
   void PrintRunEnd();
 
-  int* considered;          // index array handed to ConsiderOnly
+  int* considered;  // index array handed to ConsiderOnly
   bool shutDown;
   OutputFileClaims* claims = nullptr;  // locks of the output files
 
@@ -266,4 +271,4 @@ private:
 BaseStudyClass* GenerateStudy();
 void DestructStudy();
 
-#endif
+#endif  // ZILVEX_SIMULATOR_SIMULATORCLASS_H

@@ -102,7 +102,8 @@ void SimulatorClass::CheckReactivationList()
 
 void SimulatorClass::RemoveAffectedActions()
 {
-  for (affectsCursor = lastFired->affects; affectsCursor != nullptr; affectsCursor = affectsCursor->next) {
+  for (affectsCursor = lastFired->affects; affectsCursor != nullptr;
+       affectsCursor = affectsCursor->next) {
     BaseActionClass* group = affectsCursor->group;
     EventHandle* handle = group->eventHandle;
     if (handle->eventSlot == nullptr) {
@@ -121,7 +122,8 @@ void SimulatorClass::RemoveAffectedActions()
 
 void SimulatorClass::InsertAffectedActions()
 {
-  for (affectsCursor = lastFired->affects; affectsCursor != nullptr; affectsCursor = affectsCursor->next) {
+  for (affectsCursor = lastFired->affects; affectsCursor != nullptr;
+       affectsCursor = affectsCursor->next) {
     BaseActionClass* group = affectsCursor->group;
     if (group->Enabled() && group->eventHandle->eventSlot == nullptr) {
       ScheduleGroup(group);

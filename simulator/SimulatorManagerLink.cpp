@@ -1,14 +1,14 @@
 // Simulation-manager link: registration on a TCP port, the handshake and the
 // manager's one-byte commands.
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 #include "simulator/LeadingNumber.h"
 #include "simulator/SimulatorClass.h"
@@ -40,8 +40,8 @@ void SendReply(SimulatorClass& sim, ZilvexSocket* socket, unsigned char code, un
 // Bind failures that every other port would repeat.
 bool FailsOnEveryPort(int code)
 {
-  return code == EADDRNOTAVAIL || code == EINVAL || code == EBADF || code == ENOTSOCK ||
-         code == EAFNOSUPPORT;
+  return code == EADDRNOTAVAIL || code == EINVAL || code == EBADF || code == ENOTSOCK
+         || code == EAFNOSUPPORT;
 }
 
 // Replaces the listening socket by a new one; false, with the reason on
@@ -120,7 +120,8 @@ std::ofstream* OpenDetachFile(SimulatorClass& sim, const std::string& name)
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0 && (errno == EEXIST || errno == ELOOP)) {
     std::cerr << "!! The detach command's file \"" << Escaped(name)
-              << "\" exists already: it is left untouched and no binary result file is written" << std::endl;
+              << "\" exists already: it is left untouched and no binary result file is written"
+              << std::endl;
     return nullptr;
   }
   std::ofstream* file = nullptr;
@@ -154,46 +155,46 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
     return Command::NoByte;
   }
   switch (static_cast<unsigned char>(byte)) {
-    case 1:
-      SendReply(sim, socket, 255, 1);
-      return Command::Handled;
-    case 2:
-      std::cout << "SOCKET::Quit" << std::endl;
-      sim.managerQuit = true;  // a reply that cannot be sent changes nothing
-      SendReply(sim, socket, 254, 2);
-      sim.runStatus = SimulatorClass::Stopped;
-      return Command::Handled;
-    case 3: {
-      char text[CommandTextLimit + 1];
-      const int received = socket->RecvBlock(text, CommandTextLimit, ";;", CommandTextDeadlineMs);
-      text[received > 0 ? received : 0] = '\0';
-      std::string name;
-      int limit = 0;
-      ParseDetachText(text, name, limit);
-      SendReply(sim, socket, 255, 3);
-      // A file named on the command line is kept.  A detach that writes no
-      // file (no name, a refused one, one that cannot be made) leaves the
-      // batch limit alone: lifting it would run for ever, writing nothing.
-      if (sim.binFileName == nullptr && !name.empty()) {
-        if (std::ofstream* file = OpenDetachFile(sim, name)) {
-          if (limit != KeepLimit) {
-            sim.maxBatches = limit;
-          }
-          sim.binFileName = static_cast<char*>(std::malloc(name.size() + 1));
-          std::memcpy(sim.binFileName, name.c_str(), name.size() + 1);
-          sim.binFile = file;
+  case 1:
+    SendReply(sim, socket, 255, 1);
+    return Command::Handled;
+  case 2:
+    std::cout << "SOCKET::Quit" << std::endl;
+    sim.managerQuit = true;  // a reply that cannot be sent changes nothing
+    SendReply(sim, socket, 254, 2);
+    sim.runStatus = SimulatorClass::Stopped;
+    return Command::Handled;
+  case 3: {
+    char text[CommandTextLimit + 1];
+    const int received = socket->RecvBlock(text, CommandTextLimit, ";;", CommandTextDeadlineMs);
+    text[received > 0 ? received : 0] = '\0';
+    std::string name;
+    int limit = 0;
+    ParseDetachText(text, name, limit);
+    SendReply(sim, socket, 255, 3);
+    // A file named on the command line is kept.  A detach that writes no
+    // file (no name, a refused one, one that cannot be made) leaves the
+    // batch limit alone: lifting it would run for ever, writing nothing.
+    if (sim.binFileName == nullptr && !name.empty()) {
+      if (std::ofstream* file = OpenDetachFile(sim, name)) {
+        if (limit != KeepLimit) {
+          sim.maxBatches = limit;
         }
+        sim.binFileName = static_cast<char*>(std::malloc(name.size() + 1));
+        std::memcpy(sim.binFileName, name.c_str(), name.size() + 1);
+        sim.binFile = file;
       }
-      if (sim.simMgrSocket == socket) {
-        sim.simMgrSocket = nullptr;
-      }
-      delete socket;  // shuts the connection down and closes it
-      return Command::Detached;
     }
-    default:
-      std::cerr << "!! Invalid Response Received by Client " << std::endl;
-      std::cerr << "!! Simulation" << std::endl;
-      return Command::Handled;
+    if (sim.simMgrSocket == socket) {
+      sim.simMgrSocket = nullptr;
+    }
+    delete socket;  // shuts the connection down and closes it
+    return Command::Detached;
+  }
+  default:
+    std::cerr << "!! Invalid Response Received by Client " << std::endl;
+    std::cerr << "!! Simulation" << std::endl;
+    return Command::Handled;
   }
 }
 
@@ -232,7 +233,8 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
     port = static_cast<unsigned short>(port + 1);
   }
   if (!listening) {
-    std::cerr << "!! No port to wait on for the simulation manager on " << listenAddress << std::endl;
+    std::cerr << "!! No port to wait on for the simulation manager on " << listenAddress
+              << std::endl;
     return nullptr;
   }
   port = static_cast<unsigned short>(listenSocket->LocalPort());

@@ -55,7 +55,8 @@ int SimulatorClass::Output(ZilvexSocket* socket, std::ostream* file, const doubl
   }
   const int bytes = 8 * n;
   int result = bytes;
-  if (socket != nullptr && bytes > 0 && socket->Send(reinterpret_cast<const char*>(buffer), bytes) <= 0) {
+  if (socket != nullptr && bytes > 0
+      && socket->Send(reinterpret_cast<const char*>(buffer), bytes) <= 0) {
     ManagerLinkFailed();
     result = -1;
   }
@@ -68,10 +69,12 @@ int SimulatorClass::Output(ZilvexSocket* socket, std::ostream* file, const doubl
 namespace {
 
 template <size_t N>
-int WriteField(SimulatorClass& sim, ZilvexSocket* socket, std::ostream* file, const unsigned char (&bytes)[N])
+int WriteField(SimulatorClass& sim, ZilvexSocket* socket, std::ostream* file,
+               const unsigned char (&bytes)[N])
 {
   int result = static_cast<int>(N);
-  if (socket != nullptr && socket->Send(reinterpret_cast<const char*>(bytes), static_cast<int>(N)) <= 0) {
+  if (socket != nullptr
+      && socket->Send(reinterpret_cast<const char*>(bytes), static_cast<int>(N)) <= 0) {
     sim.ManagerLinkFailed();
     result = -1;
   }
@@ -86,15 +89,17 @@ int WriteField(SimulatorClass& sim, ZilvexSocket* socket, std::ostream* file, co
 int SimulatorClass::OutputInt(ZilvexSocket* socket, std::ostream* file, int value)
 {
   const std::uint32_t v = static_cast<std::uint32_t>(value);
-  const unsigned char bytes[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
-                                  static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+      static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
   return WriteField(*this, socket, file, bytes);
 }
 
 int SimulatorClass::OutputShort(ZilvexSocket* socket, std::ostream* file, short value)
 {
   const std::uint16_t v = static_cast<std::uint16_t>(value);
-  const unsigned char bytes[2] = {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+  const unsigned char bytes[2] = {static_cast<unsigned char>(v >> 8),
+                                  static_cast<unsigned char>(v)};
   return WriteField(*this, socket, file, bytes);
 }
 
@@ -172,7 +177,7 @@ int formatShortValue(double value, char* out)
   if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 1e15) {
     char* at = out;
     if (std::signbit(value))
-      *at++ = '-';   // "%.10f" keeps the sign of -0.0 too
+      *at++ = '-';  // "%.10f" keeps the sign of -0.0 too
     const auto whole = static_cast<std::int64_t>(std::fabs(value));
     at = std::to_chars(at, out + kShortValueText, whole).ptr;
     *at++ = '.';
@@ -242,7 +247,9 @@ void SimulatorClass::OutputDataCSV(std::ostream* file, DataPacket* first, DataPa
 std::ofstream* SimulatorClass::CreateAsciiFile(const char* fileName)
 {
   std::ofstream* file = new std::ofstream(fileName, std::ios::out | std::ios::trunc);
-  *file << "#ZILVEX_SIM_ASCII_FILE," << "ZILVEX_VER=" << ZilvexVersion << "," << "FILE_VER=" << 1 << ","
+  *file << "#ZILVEX_SIM_ASCII_FILE,"
+        << "ZILVEX_VER=" << ZilvexVersion << ","
+        << "FILE_VER=" << 1 << ","
         << "EXPERIMENTS=" << static_cast<std::uint32_t>(experiment) << ","
         << "SEED=" << static_cast<std::uint32_t>(seed == 0 ? 31415 : seed) << ","
         << "RANDOMGEN=" << to_string(rngType) << "\n";
@@ -253,7 +260,8 @@ std::ofstream* SimulatorClass::CreateAsciiFile(const char* fileName)
 
 void SimulatorClass::CloseAsciiFile(std::ofstream* file)
 {
-  *file << "#META_DATA," << "BATCHES=" << numBatches << "\n";
+  *file << "#META_DATA,"
+        << "BATCHES=" << numBatches << "\n";
   file->close();
 }
 
@@ -265,8 +273,7 @@ std::string SimulatorClass::CreateBinFileHeader(int fileVersion)
   text += ",EXPERIMENTS=" + std::to_string(static_cast<std::uint32_t>(experiment));
   const std::string optional[3] = {
       ",SEED=" + std::to_string(static_cast<std::uint32_t>(seed == 0 ? 31415 : seed)),
-      ",RANDOMGEN=" + to_string(rngType),
-      ",BATCHES=" + std::to_string(numBatches) + ","};
+      ",RANDOMGEN=" + to_string(rngType), ",BATCHES=" + std::to_string(numBatches) + ","};
   for (const std::string& piece : optional) {
     if (text.size() + piece.size() > static_cast<size_t>(BinHeaderSize - 1)) {
       break;
@@ -280,7 +287,8 @@ std::string SimulatorClass::CreateBinFileHeader(int fileVersion)
 
 std::ofstream* SimulatorClass::CreateBinFile(const char* fileName)
 {
-  std::ofstream* file = new std::ofstream(fileName, std::ios::out | std::ios::trunc | std::ios::binary);
+  std::ofstream* file =
+      new std::ofstream(fileName, std::ios::out | std::ios::trunc | std::ios::binary);
   const std::string header = CreateBinFileHeader(1);
   file->write(header.data(), static_cast<std::streamsize>(header.size()));
   file->flush();
@@ -306,8 +314,8 @@ std::string SimulatorClass::WriteFailureText(const char* kind, const char* name)
 {
   // Taken right after the failed operation, errno still says why.
   const int code = errno;
-  return std::string("ERROR: Cannot write the ") + kind + " " + (name != nullptr ? name : "") + ": " +
-         (code != 0 ? std::strerror(code) : "unknown error");
+  return std::string("ERROR: Cannot write the ") + kind + " " + (name != nullptr ? name : "") + ": "
+         + (code != 0 ? std::strerror(code) : "unknown error");
 }
 
 bool SimulatorClass::CheckOutput(const std::ios* stream, const char* kind, const char* name)

@@ -43,8 +43,9 @@ std::string SteadyStateRefusal(PerformanceVariableNode** nodes, int count)
     if (!(node->intervalLength > 0.0) || !(node->stop + node->intervalLength > node->stop)) {
       std::ostringstream text;
       text << "ERROR: Steady-state reward variable " << (node->name != nullptr ? node->name : "")
-           << " has a window of length " << node->intervalLength << " (from " << node->start << " to "
-           << node->stop << "); steady-state simulation (-t 0) needs windows that move forward";
+           << " has a window of length " << node->intervalLength << " (from " << node->start
+           << " to " << node->stop
+           << "); steady-state simulation (-t 0) needs windows that move forward";
       return text.str();
     }
   }
@@ -58,7 +59,8 @@ std::string SteadyStateRefusal(PerformanceVariableNode** nodes, int count)
 // Ends a steady-state run that cannot go on: the observations counted so
 // far in a final report, the traces finished, and the program's error exit,
 // which closes the result files.
-[[noreturn]] void EndRefusedRun(SimulatorClass& sim, int* sumCounts, int* squareCounts, const std::string& message)
+[[noreturn]] void EndRefusedRun(SimulatorClass& sim, int* sumCounts, int* squareCounts,
+                                const std::string& message)
 {
   sim.SendSSResults(sumCounts, squareCounts);
   sim.WriteHeldReports();
@@ -71,8 +73,8 @@ std::string DescribeWindow(const PerformanceVariableNode* node)
 {
   std::ostringstream text;
   text.precision(17);
-  text << (node->name != nullptr ? node->name : "") << " (window from " << node->start << " to " << node->stop
-       << ")";
+  text << (node->name != nullptr ? node->name : "") << " (window from " << node->start << " to "
+       << node->stop << ")";
   return text.str();
 }
 
@@ -162,7 +164,8 @@ void SimulatorClass::SteadyStateSimulation()
     CheckCompletedBatches(pvNodes, sumCounts.data(), squareCounts.data());
     // A stop signal ends the run at this event: the windows closed so far
     // are reported, the open ones dropped.
-    if ((maxBatches > 0 && batchCountHeap->MinKey() >= maxBatches) || StopSignals::Received() != 0) {
+    if ((maxBatches > 0 && batchCountHeap->MinKey() >= maxBatches)
+        || StopSignals::Received() != 0) {
       runStatus = Finishing;
     }
     if (!SimStepSS()) {
@@ -183,7 +186,8 @@ void SimulatorClass::SteadyStateSimulation()
   EndLoop();
 }
 
-void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int* sumCounts, int* squareCounts)
+void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int* sumCounts,
+                                           int* squareCounts)
 {
   // Past an infinite (or undefined) time every window would close, slide
   // and close again for ever.
@@ -191,7 +195,8 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int*
     std::ostringstream text;
     text << "ERROR: The next event is at time " << now << "; steady-state reward variable "
          << DescribeWindow(nodes[batchEndHeap->Min()])
-         << " would close and slide its window for ever; steady-state simulation (-t 0) cannot go on";
+         << " would close and slide its window for ever; steady-state simulation (-t 0) cannot go "
+            "on";
     EndRefusedRun(*this, sumCounts, squareCounts, text.str());
   }
   while (now >= batchEndHeap->MinKey()) {

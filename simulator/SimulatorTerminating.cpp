@@ -30,7 +30,8 @@ void SimulatorClass::TerminatingSimulation()
     // synchronised with it: flush on both sides to keep the lines in order.
     std::cout.flush();
     for (int i = 0; i < stateSize; ++i) {
-      std::printf("OriginalState[%d] = %d\n", i, static_cast<int>(static_cast<signed char>(initialState[static_cast<size_t>(i)])));
+      std::printf("OriginalState[%d] = %d\n", i,
+                  static_cast<int>(static_cast<signed char>(initialState[static_cast<size_t>(i)])));
     }
     std::fflush(stdout);
   }
@@ -102,7 +103,8 @@ void SimulatorClass::TerminatingSimulation()
     CheckTraceFiles();
     // A stop signal ends the run like the batch limit: this batch is the
     // last, and its report is made.
-    const bool limitReached = (maxBatches > 0 && numBatches >= maxBatches) || StopSignals::Received() != 0;
+    const bool limitReached =
+        (maxBatches > 0 && numBatches >= maxBatches) || StopSignals::Received() != 0;
     if (limitReached && runStatus == Running) {
       runStatus = Finishing;
     }

@@ -1,8 +1,8 @@
 #include "simulator/StandardStreams.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 void StandardStreams::ReopenClosed()
 {

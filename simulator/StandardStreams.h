@@ -1,5 +1,5 @@
-#ifndef ZILVEX_STANDARDSTREAMS_H
-#define ZILVEX_STANDARDSTREAMS_H
+#ifndef ZILVEX_SIMULATOR_STANDARDSTREAMS_H
+#define ZILVEX_SIMULATOR_STANDARDSTREAMS_H
 
 // The descriptors 0, 1 and 2 of a program started with one of them
 // closed would be handed to the first files it opens, which would then
@@ -11,4 +11,4 @@ public:
   static void ReopenClosed();
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_STANDARDSTREAMS_H

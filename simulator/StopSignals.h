@@ -1,5 +1,5 @@
-#ifndef ZILVEX_STOPSIGNALS_H
-#define ZILVEX_STOPSIGNALS_H
+#ifndef ZILVEX_SIMULATOR_STOPSIGNALS_H
+#define ZILVEX_SIMULATOR_STOPSIGNALS_H
 
 // SIGINT, SIGTERM and SIGHUP ask a run to stop: the handler only records
 // the first signal, and the simulation loops end at their next batch
@@ -19,4 +19,4 @@ public:
   static void Clear();
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_STOPSIGNALS_H

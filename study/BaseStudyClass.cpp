@@ -73,8 +73,7 @@ void BaseStudyClass::OverrideGVValue(char* /*name*/, void* /*value*/) {}
 namespace {
 
 // Splits on colons; a run of colons is one separator and empty fields vanish.
-class FieldReader
-{
+class FieldReader {
 public:
   explicit FieldReader(const std::string& text) : text_(text), pos_(0) {}
 

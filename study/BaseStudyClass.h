@@ -1,5 +1,5 @@
-#ifndef ZILVEX_BASESTUDYCLASS_H
-#define ZILVEX_BASESTUDYCLASS_H
+#ifndef ZILVEX_STUDY_BASESTUDYCLASS_H
+#define ZILVEX_STUDY_BASESTUDYCLASS_H
 
 // Base of every study: the global variables (named model parameters), the
 // experiments and their names, and the reward model the simulator runs.
@@ -11,13 +11,12 @@
 
 class PVModel;
 
-class BaseStudyClass
-{
+class BaseStudyClass {
 public:
   // Owned arrays of numGVs owned texts, all allocated with new[].
   char** gvNames;
   char** gvTypes;
-  PVModel* pvModel;   // owned and deleted by the concrete study
+  PVModel* pvModel;  // owned and deleted by the concrete study
   unsigned int numGVs;
   unsigned int numExps;
   int currentExperiment;
@@ -55,4 +54,4 @@ public:
   static char str[128];
 };
 
-#endif
+#endif  // ZILVEX_STUDY_BASESTUDYCLASS_H

@@ -48,12 +48,18 @@ ArrayType BaseStructStateVariable::getType(int i) const
 int BaseStructStateVariable::width(const fieldType& f)
 {
   switch (f.type) {
-    case 0: return 2;
-    case 1: return 4;
-    case 2: return 1;
-    case 3: return 8;
-    case 4: return 4;
-    default: break;
+  case 0:
+    return 2;
+  case 1:
+    return 4;
+  case 2:
+    return 1;
+  case 3:
+    return 8;
+  case 4:
+    return 4;
+  default:
+    break;
   }
   if (f.type < 0)
     InvalidStructType();

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_BASESTRUCTSTATEVARIABLE_H
-#define ZILVEX_BASESTRUCTSTATEVARIABLE_H
+#ifndef ZILVEX_BASECLASSES_STATE_BASESTRUCTSTATEVARIABLE_H
+#define ZILVEX_BASECLASSES_STATE_BASESTRUCTSTATEVARIABLE_H
 
 // A composite state variable: an ordered record of element state variables,
 // each tagged with a code that fixes its width in the model's flat state
@@ -17,16 +17,14 @@
 // (the element's own StateSize()).  Negative codes are invalid.
 typedef int ArrayType;
 
-class BaseStructStateVariable : public BaseStateVariableClass
-{
+class BaseStructStateVariable : public BaseStateVariableClass {
 public:
-  struct fieldType
-  {
-    BaseStateVariableClass* variable;   // not owned; null until a derived class fills it
+  struct fieldType {
+    BaseStateVariableClass* variable;  // not owned; null until a derived class fills it
     ArrayType type;
   };
 
-  int cachedSize;                 // flat size in bytes once known; -1 while unknown
+  int cachedSize;  // flat size in bytes once known; -1 while unknown
   std::vector<fieldType> fields;  // one per element, in element order
 
   BaseStructStateVariable();
@@ -67,4 +65,4 @@ private:
   static int width(const fieldType& f);
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_STATE_BASESTRUCTSTATEVARIABLE_H

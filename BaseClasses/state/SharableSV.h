@@ -1,5 +1,5 @@
-#ifndef ZILVEX_SHARABLESV_H
-#define ZILVEX_SHARABLESV_H
+#ifndef ZILVEX_BASECLASSES_STATE_SHARABLESV_H
+#define ZILVEX_BASECLASSES_STATE_SHARABLESV_H
 
 // A state variable holding one value of type T (bool, char, short, float) in
 // a separate cell, so that several state variables can be joined into one
@@ -22,32 +22,30 @@
 // Counts every move of a value cell (a join, or a move into storage the
 // caller provides), so that code which keeps cell addresses knows when to
 // look them up again.
-struct SharableCellMoves
-{
+struct SharableCellMoves {
   static inline unsigned long count = 0;
 };
 
 template <class T>
-class SharableSV : public BaseStateVariableClass
-{
+class SharableSV : public BaseStateVariableClass {
 public:
-  class Registration
-  {
+  class Registration {
   public:
-    T** where;                     // a pointer that must follow the group's cell
-    SharableSV<T>* owner;          // whose sharedValue `where` is; null for Register
+    T** where;  // a pointer that must follow the group's cell
+    SharableSV<T>* owner;  // whose sharedValue `where` is; null for Register
     Registration* nextRegistration;
 
-    Registration(T** w, SharableSV<T>* o, Registration* n)
-      : where(w), owner(o), nextRegistration(n) {}
+    Registration(T** w, SharableSV<T>* o, Registration* n) : where(w), owner(o), nextRegistration(n)
+    {
+    }
     SharableSV<T>* getOwner() const { return owner; }
     Registration* getNext() const { return nextRegistration; }
   };
 
   T* sharedValue;
-  Registration* registrations;     // head of the chain; empty on a joined member
+  Registration* registrations;  // head of the chain; empty on a joined member
   SharableSV<T>* root;
-  bool ownsCell;                   // false once the cell lives in storage of the caller of moveCell
+  bool ownsCell;  // false once the cell lives in storage of the caller of moveCell
 
   SharableSV()
     : BaseStateVariableClass(), sharedValue(new T()), registrations(nullptr), root(this),
@@ -219,4 +217,4 @@ private:
   }
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_STATE_SHARABLESV_H

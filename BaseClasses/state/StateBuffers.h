@@ -1,5 +1,5 @@
-#ifndef ZILVEX_STATEBUFFERS_H
-#define ZILVEX_STATEBUFFERS_H
+#ifndef ZILVEX_BASECLASSES_STATE_STATEBUFFERS_H
+#define ZILVEX_BASECLASSES_STATE_STATEBUFFERS_H
 
 // Typed copies into and out of a model's flat state buffer.  The buffer
 // packs values of mixed widths, so a value may sit at any address: every
@@ -11,8 +11,9 @@
 
 template <class T>
 inline constexpr bool isStateBufferType =
-    std::is_same_v<T, bool> || std::is_same_v<T, char> || std::is_same_v<T, double> ||
-    std::is_same_v<T, float> || std::is_same_v<T, int> || std::is_same_v<T, short>;
+    std::is_same_v<
+        T,
+        bool> || std::is_same_v<T, char> || std::is_same_v<T, double> || std::is_same_v<T, float> || std::is_same_v<T, int> || std::is_same_v<T, short>;
 
 // Copies n elements from source into the buffer (nothing when n <= 0).
 template <class T>
@@ -46,4 +47,4 @@ void writeMemory(T value, void* buffer)
   std::memcpy(buffer, &value, sizeof(T));
 }
 
-#endif
+#endif  // ZILVEX_BASECLASSES_STATE_STATEBUFFERS_H

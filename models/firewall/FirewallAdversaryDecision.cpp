@@ -5,8 +5,8 @@
 FirewallAdversaryDecision::FirewallAdversaryDecision(const char* name) : AdversaryDecision()
 {
   commonInit(name, FirewallModelLayout::kDecisionGroup,
-             static_cast<Distribution>(FirewallModelLayout::kDecisionDistributionCode), ExecutionPolicyDefault, 2, 1,
-             false);
+             static_cast<Distribution>(FirewallModelLayout::kDecisionDistributionCode),
+             ExecutionPolicyDefault, 2, 1, false);
 }
 
 FirewallAdversaryDecision::~FirewallAdversaryDecision() = default;
@@ -22,5 +22,6 @@ BaseActionClass* FirewallAdversaryDecision::Fire()
 
 void FirewallAdversaryDecision::LinkVariables()
 {
-  for (FirewallSlot& s : slots_) s.link();
+  for (FirewallSlot& s : slots_)
+    s.link();
 }

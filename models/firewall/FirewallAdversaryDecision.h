@@ -1,5 +1,5 @@
-#ifndef FIREWALL_ADVERSARY_DECISION_H
-#define FIREWALL_ADVERSARY_DECISION_H
+#ifndef ZILVEX_MODELS_FIREWALL_FIREWALLADVERSARYDECISION_H
+#define ZILVEX_MODELS_FIREWALL_FIREWALLADVERSARYDECISION_H
 
 // The adversary decision of one attack step of the firewall model
 // ("<Step>AdversaryDecision"): enabled while MakeDecision is positive,
@@ -9,8 +9,7 @@
 #include "BaseClasses/atomic/talvek/AdversaryDecision.h"
 #include "models/firewall/FirewallSlot.h"
 
-class FirewallAdversaryDecision final : public AdversaryDecision
-{
+class FirewallAdversaryDecision final : public AdversaryDecision {
 public:
   enum SlotIndex { MakeDecisionSlot, ChosenSlot, WeightSlot };
 
@@ -26,7 +25,10 @@ public:
     enabledNow = *slots_[MakeDecisionSlot].value.s > 0;
     return enabledNow;
   }
-  double Weight() override { return static_cast<double>(*slots_[WeightSlot].variable.s->secondValue); }
+  double Weight() override
+  {
+    return static_cast<double>(*slots_[WeightSlot].variable.s->secondValue);
+  }
   // Reactivation and the time law keep the action defaults: none, and an
   // instantaneous firing.
   BaseActionClass* Fire() override;
@@ -40,4 +42,4 @@ private:
   FirewallSlot slots_[3];
 };
 
-#endif
+#endif  // ZILVEX_MODELS_FIREWALL_FIREWALLADVERSARYDECISION_H

@@ -10,7 +10,10 @@ FirewallGoalWorker::FirewallGoalWorker() : InstantOfTime(), model(nullptr)
   modelSlots[0] = &model;
 }
 
-FirewallGoalWorker::~FirewallGoalWorker() { delete[] modelSlots; }
+FirewallGoalWorker::~FirewallGoalWorker()
+{
+  delete[] modelSlots;
+}
 
 double FirewallGoalWorker::Reward_Function()
 {
@@ -18,11 +21,13 @@ double FirewallGoalWorker::Reward_Function()
   return static_cast<double>(*goal->secondValue);
 }
 
-FirewallGoalNode::FirewallGoalNode(int timeIndex, const char* modelName) : PerformanceVariableNode(), model(nullptr)
+FirewallGoalNode::FirewallGoalNode(int timeIndex, const char* modelName)
+  : PerformanceVariableNode(), model(nullptr)
 {
   topModelSlot = &model;
   double times[kTimePoints];
-  for (int i = 0; i < kTimePoints; ++i) times[i] = 2.0 * i;
+  for (int i = 0; i < kTimePoints; ++i)
+    times[i] = 2.0 * i;
   Initialize("GoalAchieved", InstantOfTimeReward, kTimePoints, times, times, timeIndex, 0, 1, 1);
   AddVariableDependency(FirewallModelDescription::kGoalName, modelName);
 }
@@ -30,7 +35,8 @@ FirewallGoalNode::FirewallGoalNode(int timeIndex, const char* modelName) : Perfo
 FirewallGoalNode::~FirewallGoalNode()
 {
   for (int i = 0; i < numWorkers; ++i) {
-    if (workers[i] == nullptr) continue;
+    if (workers[i] == nullptr)
+      continue;
     delete[] workers[i]->name;
     workers[i]->name = nullptr;
     delete workers[i];
@@ -40,5 +46,6 @@ FirewallGoalNode::~FirewallGoalNode()
 
 void FirewallGoalNode::CreateWorkerList()
 {
-  for (int i = 0; i < numWorkers; ++i) workers[i] = newWorker();
+  for (int i = 0; i < numWorkers; ++i)
+    workers[i] = newWorker();
 }

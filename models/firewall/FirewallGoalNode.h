@@ -1,5 +1,5 @@
-#ifndef FIREWALL_GOAL_NODE_H
-#define FIREWALL_GOAL_NODE_H
+#ifndef ZILVEX_MODELS_FIREWALL_FIREWALLGOALNODE_H
+#define ZILVEX_MODELS_FIREWALL_FIREWALLGOALNODE_H
 
 // The reward variable "GoalAchieved" of a firewall configuration: whether
 // the adversary holds network access on the SCADA network, observed at the
@@ -11,8 +11,7 @@
 #include "reward/InstantOfTime.h"
 #include "reward/PerformanceVariableNode.h"
 
-class FirewallGoalWorker : public InstantOfTime
-{
+class FirewallGoalWorker : public InstantOfTime {
 public:
   // The worker's model, set by the node when the reward model is set up.
   BaseModelClass* model;
@@ -24,8 +23,7 @@ public:
   double Reward_Function() override;
 };
 
-class FirewallGoalNode : public PerformanceVariableNode
-{
+class FirewallGoalNode : public PerformanceVariableNode {
 public:
   static constexpr int kTimePoints = 13;
 
@@ -43,4 +41,4 @@ protected:
   virtual FirewallGoalWorker* newWorker() = 0;
 };
 
-#endif
+#endif  // ZILVEX_MODELS_FIREWALL_FIREWALLGOALNODE_H

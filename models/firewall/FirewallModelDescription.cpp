@@ -734,33 +734,45 @@ const FirewallVariant kWeak = {
 SVValueType valueTypeOf(SVKind kind)
 {
   switch (kind) {
-    case SVKind::SystemChar:
-      return SVValueType::Char;
-    case SVKind::SystemBool:
-      return SVValueType::Bool;
-    case SVKind::SystemFloat:
-      return SVValueType::Float;
-    default:
-      return SVValueType::Short;
+  case SVKind::SystemChar:
+    return SVValueType::Char;
+  case SVKind::SystemBool:
+    return SVValueType::Bool;
+  case SVKind::SystemFloat:
+    return SVValueType::Float;
+  default:
+    return SVValueType::Short;
   }
 }
 
 int snapshotBytesOf(SVKind kind)
 {
   switch (valueTypeOf(kind)) {
-    case SVValueType::Short:
-      return 2;
-    case SVValueType::Float:
-      return 4;
-    default:
-      return 1;
+  case SVValueType::Short:
+    return 2;
+  case SVValueType::Float:
+    return 4;
+  default:
+    return 1;
   }
 }
 
-const StateVariableDescription* FirewallModelDescription::baseVariables() { return kBaseVariableTable; }
+const StateVariableDescription* FirewallModelDescription::baseVariables()
+{
+  return kBaseVariableTable;
+}
 
-const AttackStepDescription* FirewallModelDescription::steps() { return kStepTable; }
+const AttackStepDescription* FirewallModelDescription::steps()
+{
+  return kStepTable;
+}
 
-const FirewallVariant& FirewallModelDescription::strongVariant() { return kStrong; }
+const FirewallVariant& FirewallModelDescription::strongVariant()
+{
+  return kStrong;
+}
 
-const FirewallVariant& FirewallModelDescription::weakVariant() { return kWeak; }
+const FirewallVariant& FirewallModelDescription::weakVariant()
+{
+  return kWeak;
+}

@@ -1,5 +1,5 @@
-#ifndef FIREWALL_MODEL_DESCRIPTION_H
-#define FIREWALL_MODEL_DESCRIPTION_H
+#ifndef ZILVEX_MODELS_FIREWALL_FIREWALLMODELDESCRIPTION_H
+#define ZILVEX_MODELS_FIREWALL_FIREWALLMODELDESCRIPTION_H
 
 // The one description of the firewall adversary model that both system
 // configurations are generated from: its state variables, its attack steps
@@ -43,18 +43,18 @@ struct StateVariableDescription {
 
 // Sets of rules an attack step applies to its own host, firewall or LAN.
 enum class RuleFamily : unsigned char {
-  Credentials,          // GainUserCredentials
-  LogicalAccess,        // GainLogicalAccess
-  LocalUIDevice,        // GainLocalUIAccessDevice
-  LocalUIOS,            // LinuxOS_GainLocalUIAccessOS
-  RemoteUIDevice,       // GainRemoteUIAccessDevice
-  RemoteUIOS,           // LinuxOS_GainRemoteUIAccessOS
-  NetworkViaNode,       // GainNetworkAccessViaNetworkNode
-  ConnectedNetwork,     // GainNetworkAccessVia(NodeOn)ConnectedNetwork
-  RogueHost,            // PlaceRogueHostOnNetwork
-  FirewallOpening,      // AdminModifyFWOpen
-  FirewallCircumvention,// CircumventFWRules
-  Idle                  // DoNothing
+  Credentials,  // GainUserCredentials
+  LogicalAccess,  // GainLogicalAccess
+  LocalUIDevice,  // GainLocalUIAccessDevice
+  LocalUIOS,  // LinuxOS_GainLocalUIAccessOS
+  RemoteUIDevice,  // GainRemoteUIAccessDevice
+  RemoteUIOS,  // LinuxOS_GainRemoteUIAccessOS
+  NetworkViaNode,  // GainNetworkAccessViaNetworkNode
+  ConnectedNetwork,  // GainNetworkAccessVia(NodeOn)ConnectedNetwork
+  RogueHost,  // PlaceRogueHostOnNetwork
+  FirewallOpening,  // AdminModifyFWOpen
+  FirewallCircumvention,  // CircumventFWRules
+  Idle  // DoNothing
 };
 
 enum class TimeLaw : unsigned char { Normal, Deterministic };
@@ -68,9 +68,9 @@ struct AttackStepDescription {
   const char* name;
   // The action names, written out so that each can be found in the source;
   // the layout checks them against the naming rule.
-  const char* failureName;    // "<Step>FailureStep", or the single outcome
-  const char* successName;    // "<Step>SuccessStep", null for the idle step
-  const char* decisionName;   // "<Step>AdversaryDecision"
+  const char* failureName;  // "<Step>FailureStep", or the single outcome
+  const char* successName;  // "<Step>SuccessStep", null for the idle step
+  const char* decisionName;  // "<Step>AdversaryDecision"
   RuleFamily family;
   TimeLaw law;
   GoalEffect goal;
@@ -113,7 +113,7 @@ struct FirewallVariant {
 };
 
 struct FirewallModelDescription {
-  static constexpr int kBaseVariables = 105;   // positions 0..104
+  static constexpr int kBaseVariables = 105;  // positions 0..104
   static constexpr int kSteps = 45;
   static constexpr int kIdleStep = 18;
   static constexpr const char* kGoalName = "Goal_GainNetworkAccessOnScadaNetwork";
@@ -132,4 +132,4 @@ struct FirewallModelDescription {
   static const FirewallVariant& weakVariant();
 };
 
-#endif
+#endif  // ZILVEX_MODELS_FIREWALL_FIREWALLMODELDESCRIPTION_H

@@ -1,5 +1,5 @@
-#ifndef FIREWALL_MODEL_LAYOUT_H
-#define FIREWALL_MODEL_LAYOUT_H
+#ifndef ZILVEX_MODELS_FIREWALL_FIREWALLMODELLAYOUT_H
+#define ZILVEX_MODELS_FIREWALL_FIREWALLMODELLAYOUT_H
 
 // Everything one configuration of the firewall model is built from, derived
 // from the description and the configuration's record: the state-variable
@@ -32,12 +32,12 @@ struct LayoutVariable {
 
 struct LayoutStep {
   const AttackStepDescription* description;
-  int firstOutcome;   // outcome-array index of its first outcome
-  int outcomeCount;   // 2, or 1 for the idle step
-  int chosen;         // table position of <Step>Chosen
-  int weight;         // table position of <Step>Weight
-  int writtenCount;   // state variables its outcomes write
-  int slotCount;      // slots of each of its outcomes
+  int firstOutcome;  // outcome-array index of its first outcome
+  int outcomeCount;  // 2, or 1 for the idle step
+  int chosen;  // table position of <Step>Chosen
+  int weight;  // table position of <Step>Weight
+  int writtenCount;  // state variables its outcomes write
+  int slotCount;  // slots of each of its outcomes
   AttackStepRuleBinding rules;
 
   const char* name() const { return description->name; }
@@ -45,16 +45,16 @@ struct LayoutStep {
 
 struct LayoutOutcome {
   const char* name;
-  int step;               // the configuration's step index, also the group id
+  int step;  // the configuration's step index, also the group id
   OutcomeKind kind;
-  int distributionCode;   // 5 normal, 2 deterministic
-  std::vector<int> slots; // table positions, in slot order
+  int distributionCode;  // 5 normal, 2 deterministic
+  std::vector<int> slots;  // table positions, in slot order
 };
 
 struct LayoutDecision {
   const char* name;
   int step;
-  int slots[3];           // MakeDecision, <Step>Chosen, <Step>Weight
+  int slots[3];  // MakeDecision, <Step>Chosen, <Step>Weight
 };
 
 // One arc: a table position and an action-array index.
@@ -76,16 +76,16 @@ struct FirewallModelLayout {
   static constexpr int kIdentifiers = 180;
 
   std::string modelName;
-  std::vector<LayoutVariable> variables;   // table order
-  std::vector<int> creationOrder;          // table positions, in construction order
-  std::vector<LayoutStep> steps;           // the configuration's step order
-  std::vector<LayoutOutcome> outcomes;     // outcome-array order
-  std::vector<LayoutDecision> decisions;   // step order
-  std::vector<int> outcomeCounts;          // per step
+  std::vector<LayoutVariable> variables;  // table order
+  std::vector<int> creationOrder;  // table positions, in construction order
+  std::vector<LayoutStep> steps;  // the configuration's step order
+  std::vector<LayoutOutcome> outcomes;  // outcome-array order
+  std::vector<LayoutDecision> decisions;  // step order
+  std::vector<int> outcomeCounts;  // per step
   std::vector<LayoutArc> affectArcs;
   std::vector<LayoutArc> enableArcs;
   int idleStep = -1;
-  int stateSize = 0;                       // bytes of the state snapshot
+  int stateSize = 0;  // bytes of the state snapshot
 
   static int actionOfDecision(int step) { return step; }
   static int actionOfOutcome(int outcome) { return kDecisions + outcome; }
@@ -95,7 +95,7 @@ struct FirewallModelLayout {
   static int outcomeIdOffset(int outcome) { return outcome; }
   static int decisionIdOffset(int step) { return kOutcomes + step; }
   static int preselectIdOffset() { return kOutcomes + kDecisions; }
-  int groupIdOffset(int groupEntry) const;    // entries of the group array
+  int groupIdOffset(int groupEntry) const;  // entries of the group array
   int actionIdOffset(int actionEntry) const;  // entries of the action array
 
   std::string groupName(int groupEntry) const;
@@ -110,4 +110,4 @@ struct FirewallModelLayout {
 // The pure derivation; checks the description's consistency as it goes.
 FirewallModelLayout deriveFirewallModelLayout(const FirewallVariant& variant);
 
-#endif
+#endif  // ZILVEX_MODELS_FIREWALL_FIREWALLMODELLAYOUT_H

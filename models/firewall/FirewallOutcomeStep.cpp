@@ -15,8 +15,8 @@ FirewallOutcomeStep::FirewallOutcomeStep(const FirewallModelLayout& layout, int 
   ZILVEX_ASSERT(slotCount_ <= kMaxSlots, "FirewallOutcomeStep", __LINE__);
   distributionParameters = new double[normal_ ? 2 : 1]();
   try {
-    commonInit(out.name, out.step, static_cast<Distribution>(out.distributionCode), ExecutionPolicyDefault,
-               step_->slotCount, step_->writtenCount, false);
+    commonInit(out.name, out.step, static_cast<Distribution>(out.distributionCode),
+               ExecutionPolicyDefault, step_->slotCount, step_->writtenCount, false);
   } catch (...) {
     delete[] distributionParameters;
     distributionParameters = nullptr;
@@ -37,40 +37,70 @@ bool FirewallOutcomeStep::Enabled()
   return enabledNow;
 }
 
-double FirewallOutcomeStep::Weight() { return stepOutcomeProbability(step_->rules, kind_, view()); }
+double FirewallOutcomeStep::Weight()
+{
+  return stepOutcomeProbability(step_->rules, kind_, view());
+}
 
 double FirewallOutcomeStep::SampleDistribution()
 {
   // A normal law's variance equals its mean.
   const double p0 = timeDistributionParameter0();
-  if (normal_) return TheDistribution->Normal(p0, p0);
+  if (normal_)
+    return TheDistribution->Normal(p0, p0);
   return TheDistribution->Deterministic(p0);
 }
 
 double* FirewallOutcomeStep::ReturnDistributionParameters()
 {
   distributionParameters[0] = timeDistributionParameter0();
-  if (normal_) distributionParameters[1] = distributionParameters[0];
+  if (normal_)
+    distributionParameters[1] = distributionParameters[0];
   return distributionParameters;
 }
 
-int FirewallOutcomeStep::Rank() { return 1; }
+int FirewallOutcomeStep::Rank()
+{
+  return 1;
+}
 
 void FirewallOutcomeStep::LinkVariables()
 {
-  for (int k = 0; k < slotCount_; ++k) slots_[k].link();
+  for (int k = 0; k < slotCount_; ++k)
+    slots_[k].link();
 }
 
-bool FirewallOutcomeStep::preconditionsMet() { return stepPrecondition(step_->rules, view()); }
+bool FirewallOutcomeStep::preconditionsMet()
+{
+  return stepPrecondition(step_->rules, view());
+}
 
-void FirewallOutcomeStep::executeEffects() { stepEffects(step_->rules, kind_, view()); }
+void FirewallOutcomeStep::executeEffects()
+{
+  stepEffects(step_->rules, kind_, view());
+}
 
-double FirewallOutcomeStep::getCost() { return stepCost(step_->rules, view()); }
+double FirewallOutcomeStep::getCost()
+{
+  return stepCost(step_->rules, view());
+}
 
-double FirewallOutcomeStep::getOutcomeProbability() { return stepOutcomeProbability(step_->rules, kind_, view()); }
+double FirewallOutcomeStep::getOutcomeProbability()
+{
+  return stepOutcomeProbability(step_->rules, kind_, view());
+}
 
-double FirewallOutcomeStep::getDetection() { return stepDetection(step_->rules, kind_, view()); }
+double FirewallOutcomeStep::getDetection()
+{
+  return stepDetection(step_->rules, kind_, view());
+}
 
-double FirewallOutcomeStep::timeDistributionParameter0() { return stepTimeParameter(step_->rules, view()); }
+double FirewallOutcomeStep::timeDistributionParameter0()
+{
+  return stepTimeParameter(step_->rules, view());
+}
 
-double FirewallOutcomeStep::timeDistributionParameter1() { return stepTimeParameter(step_->rules, view()); }
+double FirewallOutcomeStep::timeDistributionParameter1()
+{
+  return stepTimeParameter(step_->rules, view());
+}

@@ -1,5 +1,5 @@
-#ifndef FIREWALL_OUTCOME_STEP_H
-#define FIREWALL_OUTCOME_STEP_H
+#ifndef ZILVEX_MODELS_FIREWALL_FIREWALLOUTCOMESTEP_H
+#define ZILVEX_MODELS_FIREWALL_FIREWALLOUTCOMESTEP_H
 
 // One outcome of an attack step of the firewall model (a "<Step>FailureStep",
 // "<Step>SuccessStep" or "DoNothingOutcome1Step"), driven by the layout: its
@@ -10,8 +10,7 @@
 #include "models/firewall/FirewallModelLayout.h"
 #include "models/firewall/FirewallSlot.h"
 
-class FirewallOutcomeStep : public Step
-{
+class FirewallOutcomeStep : public Step {
 public:
   static constexpr int kMaxSlots = 58;
 
@@ -71,4 +70,4 @@ private:
   FirewallSlot slots_[kMaxSlots];
 };
 
-#endif
+#endif  // ZILVEX_MODELS_FIREWALL_FIREWALLOUTCOMESTEP_H

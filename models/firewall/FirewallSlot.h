@@ -1,5 +1,5 @@
-#ifndef FIREWALL_SLOT_H
-#define FIREWALL_SLOT_H
+#ifndef ZILVEX_MODELS_FIREWALL_FIREWALLSLOT_H
+#define ZILVEX_MODELS_FIREWALL_FIREWALLSLOT_H
 
 // How the firewall model's actions reach its state variables.
 //
@@ -27,14 +27,14 @@ struct FirewallVariableRef {
   BaseStateVariableClass* base() const
   {
     switch (type) {
-      case SVValueType::Char:
-        return c;
-      case SVValueType::Bool:
-        return b;
-      case SVValueType::Float:
-        return f;
-      default:
-        return s;
+    case SVValueType::Char:
+      return c;
+    case SVValueType::Bool:
+      return b;
+    case SVValueType::Float:
+      return f;
+    default:
+      return s;
     }
   }
 };
@@ -55,20 +55,20 @@ struct FirewallSlot {
   void link()
   {
     switch (variable.type) {
-      case SVValueType::Char:
-        variable.c->Register(&value.c);
-        break;
-      case SVValueType::Bool:
-        variable.b->Register(&value.b);
-        break;
-      case SVValueType::Float:
-        variable.f->Register(&value.f);
-        break;
-      default:
-        variable.s->Register(&value.s);
-        break;
+    case SVValueType::Char:
+      variable.c->Register(&value.c);
+      break;
+    case SVValueType::Bool:
+      variable.b->Register(&value.b);
+      break;
+    case SVValueType::Float:
+      variable.f->Register(&value.f);
+      break;
+    default:
+      variable.s->Register(&value.s);
+      break;
     }
   }
 };
 
-#endif
+#endif  // ZILVEX_MODELS_FIREWALL_FIREWALLSLOT_H

@@ -12,7 +12,10 @@ FirewallStudy::FirewallStudy(const char* className) : BaseStudyClass(), classNam
   gvTypes = new char*[0];
 }
 
-FirewallStudy::~FirewallStudy() { dropRewardModel(); }
+FirewallStudy::~FirewallStudy()
+{
+  dropRewardModel();
+}
 
 void FirewallStudy::dropRewardModel()
 {
@@ -20,16 +23,20 @@ void FirewallStudy::dropRewardModel()
   pvModel = nullptr;
 }
 
-void FirewallStudy::PrintGlobalValues(int) { std::cout << "There are no global variables." << std::endl; }
+void FirewallStudy::PrintGlobalValues(int)
+{
+  std::cout << "There are no global variables." << std::endl;
+}
 
 void* FirewallStudy::GetGVValue(char* name)
 {
-  std::cerr << "!! " << className_ << "::GetGVValue: Global Variable " << name << " does not exist." << std::endl;
+  std::cerr << "!! " << className_ << "::GetGVValue: Global Variable " << name << " does not exist."
+            << std::endl;
   return nullptr;
 }
 
 void FirewallStudy::OverrideGVValue(char* name, void*)
 {
-  std::cerr << "!! " << className_ << "::OverrideGVValue: Global Variable " << name << " does not exist."
-            << std::endl;
+  std::cerr << "!! " << className_ << "::OverrideGVValue: Global Variable " << name
+            << " does not exist." << std::endl;
 }

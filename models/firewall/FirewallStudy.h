@@ -1,5 +1,5 @@
-#ifndef FIREWALL_STUDY_H
-#define FIREWALL_STUDY_H
+#ifndef ZILVEX_MODELS_FIREWALL_FIREWALLSTUDY_H
+#define ZILVEX_MODELS_FIREWALL_FIREWALLSTUDY_H
 
 // The study of a firewall configuration: one experiment, no global
 // variables.  The configuration's study class names itself and builds its
@@ -9,8 +9,7 @@
 
 #include "study/BaseStudyClass.h"
 
-class FirewallStudy : public BaseStudyClass
-{
+class FirewallStudy : public BaseStudyClass {
 public:
   // className prefixes the study's messages about global variables.
   explicit FirewallStudy(const char* className);
@@ -28,4 +27,4 @@ private:
   std::string className_;
 };
 
-#endif
+#endif  // ZILVEX_MODELS_FIREWALL_FIREWALLSTUDY_H

@@ -1,5 +1,5 @@
-#ifndef FIREWALL_TALVEK_MODEL_H
-#define FIREWALL_TALVEK_MODEL_H
+#ifndef ZILVEX_MODELS_FIREWALL_FIREWALLTALVEKMODEL_H
+#define ZILVEX_MODELS_FIREWALL_FIREWALLTALVEKMODEL_H
 
 // The generated TALVEK model of a firewall configuration, built from the
 // configuration's layout.  The two configurations' model classes are thin
@@ -23,8 +23,7 @@
 #include "models/firewall/FirewallSlot.h"
 #include "models/firewall/InPlaceArray.h"
 
-class FirewallTALVEKModel : public TALVEKModel
-{
+class FirewallTALVEKModel : public TALVEKModel {
 public:
   // The model's one goal, which the reward variable observes.
   Goal* Goal_GainNetworkAccessOnScadaNetwork;
@@ -63,4 +62,4 @@ private:
   TypedPostselectGroup<FirewallAdversaryDecision> decisionGroup_;
 };
 
-#endif
+#endif  // ZILVEX_MODELS_FIREWALL_FIREWALLTALVEKMODEL_H

@@ -1,5 +1,5 @@
-#ifndef FIREWALL_UTILITY_H
-#define FIREWALL_UTILITY_H
+#ifndef ZILVEX_MODELS_FIREWALL_FIREWALLUTILITY_H
+#define ZILVEX_MODELS_FIREWALL_FIREWALLUTILITY_H
 
 // The firewall model's curves that turn a cost, a payoff and a detection
 // probability into utilities between 0 and 1.  The model's three utility
@@ -13,4 +13,4 @@ struct FirewallUtility {
   static double detectionToUtility(double detection);
 };
 
-#endif
+#endif  // ZILVEX_MODELS_FIREWALL_FIREWALLUTILITY_H

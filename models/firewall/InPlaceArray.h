@@ -1,5 +1,5 @@
-#ifndef IN_PLACE_ARRAY_H
-#define IN_PLACE_ARRAY_H
+#ifndef ZILVEX_MODELS_FIREWALL_INPLACEARRAY_H
+#define ZILVEX_MODELS_FIREWALL_INPLACEARRAY_H
 
 // A fixed-capacity array of objects built in place, in index order, each
 // from its own arguments, and destroyed in reverse order.  The model holds
@@ -12,8 +12,7 @@
 #include <new>
 
 template <class T, std::size_t N>
-class InPlaceArray
-{
+class InPlaceArray {
 public:
   // make(void* where, std::size_t index) builds element index at where.
   template <class Make>
@@ -35,7 +34,10 @@ public:
   InPlaceArray(const InPlaceArray&) = delete;
   InPlaceArray& operator=(const InPlaceArray&) = delete;
 
-  T& operator[](std::size_t i) { return *std::launder(reinterpret_cast<T*>(storage_ + i * sizeof(T))); }
+  T& operator[](std::size_t i)
+  {
+    return *std::launder(reinterpret_cast<T*>(storage_ + i * sizeof(T)));
+  }
   std::size_t size() const { return count_; }
 
 private:
@@ -51,4 +53,4 @@ private:
   std::size_t count_ = 0;
 };
 
-#endif
+#endif  // ZILVEX_MODELS_FIREWALL_INPLACEARRAY_H

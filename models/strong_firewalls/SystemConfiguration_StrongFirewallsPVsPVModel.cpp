@@ -3,7 +3,9 @@
 #include "models/strong_firewalls/SystemConfiguration_StrongFirewallsPVsPVNodes.h"
 #include "models/strong_firewalls/SystemConfiguration_StrongFirewallsTALVEK.h"
 
-SystemConfiguration_StrongFirewallsPVsPVModel::SystemConfiguration_StrongFirewallsPVsPVModel(bool expand) : PVModel()
+SystemConfiguration_StrongFirewallsPVsPVModel::SystemConfiguration_StrongFirewallsPVsPVModel(
+    bool expand)
+  : PVModel()
 {
   topModel = new SystemConfiguration_StrongFirewallsTALVEK();
   DefineName("SystemConfiguration_StrongFirewallsPVsPVModel");
@@ -11,10 +13,13 @@ SystemConfiguration_StrongFirewallsPVsPVModel::SystemConfiguration_StrongFirewal
   Initialize();
 }
 
-SystemConfiguration_StrongFirewallsPVsPVModel::~SystemConfiguration_StrongFirewallsPVsPVModel() = default;
+SystemConfiguration_StrongFirewallsPVsPVModel::~SystemConfiguration_StrongFirewallsPVsPVModel() =
+    default;
 
-PerformanceVariableNode* SystemConfiguration_StrongFirewallsPVsPVModel::createPVNode(int pv, int timeIndex)
+PerformanceVariableNode* SystemConfiguration_StrongFirewallsPVsPVModel::createPVNode(int pv,
+                                                                                     int timeIndex)
 {
-  if (pv == 0) return new SystemConfiguration_StrongFirewallsPVsPV0(timeIndex);
+  if (pv == 0)
+    return new SystemConfiguration_StrongFirewallsPVsPV0(timeIndex);
   return nullptr;
 }

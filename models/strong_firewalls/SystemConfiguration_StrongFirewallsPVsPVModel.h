@@ -1,13 +1,12 @@
-#ifndef SystemConfiguration_StrongFirewallsPVSPVMODEL_H
-#define SystemConfiguration_StrongFirewallsPVSPVMODEL_H
+#ifndef ZILVEX_MODELS_STRONG_FIREWALLS_SYSTEMCONFIGURATION_STRONGFIREWALLSPVSPVMODEL_H
+#define ZILVEX_MODELS_STRONG_FIREWALLS_SYSTEMCONFIGURATION_STRONGFIREWALLSPVSPVMODEL_H
 
 // The reward model of "SystemConfiguration_StrongFirewalls": it creates the TALVEK model
 // as its top model and holds the reward variable "GoalAchieved".
 
 #include "reward/PVModel.h"
 
-class SystemConfiguration_StrongFirewallsPVsPVModel : public PVModel
-{
+class SystemConfiguration_StrongFirewallsPVsPVModel : public PVModel {
 public:
   // With expand, one node per instant of the variable; otherwise one node.
   explicit SystemConfiguration_StrongFirewallsPVsPVModel(bool expand);
@@ -16,4 +15,4 @@ public:
   PerformanceVariableNode* createPVNode(int pv, int timeIndex) override;
 };
 
-#endif
+#endif  // ZILVEX_MODELS_STRONG_FIREWALLS_SYSTEMCONFIGURATION_STRONGFIREWALLSPVSPVMODEL_H

@@ -1,20 +1,18 @@
-#ifndef SystemConfiguration_StrongFirewallsPVSPVNODES_H
-#define SystemConfiguration_StrongFirewallsPVSPVNODES_H
+#ifndef ZILVEX_MODELS_STRONG_FIREWALLS_SYSTEMCONFIGURATION_STRONGFIREWALLSPVSPVNODES_H
+#define ZILVEX_MODELS_STRONG_FIREWALLS_SYSTEMCONFIGURATION_STRONGFIREWALLSPVSPVNODES_H
 
 // The reward variable "GoalAchieved" of "SystemConfiguration_StrongFirewalls": one node per
 // instant 0, 2, ..., 24, each with one worker reading the model's goal.
 
 #include "models/firewall/FirewallGoalNode.h"
 
-class SystemConfiguration_StrongFirewallsPVsPV0Worker : public FirewallGoalWorker
-{
+class SystemConfiguration_StrongFirewallsPVsPV0Worker : public FirewallGoalWorker {
 public:
   SystemConfiguration_StrongFirewallsPVsPV0Worker();
   ~SystemConfiguration_StrongFirewallsPVsPV0Worker() override;
 };
 
-class SystemConfiguration_StrongFirewallsPVsPV0 : public FirewallGoalNode
-{
+class SystemConfiguration_StrongFirewallsPVsPV0 : public FirewallGoalNode {
 public:
   explicit SystemConfiguration_StrongFirewallsPVsPV0(int timeIndex);
   ~SystemConfiguration_StrongFirewallsPVsPV0() override;
@@ -23,4 +21,4 @@ protected:
   FirewallGoalWorker* newWorker() override;
 };
 
-#endif
+#endif  // ZILVEX_MODELS_STRONG_FIREWALLS_SYSTEMCONFIGURATION_STRONGFIREWALLSPVSPVNODES_H

@@ -4,12 +4,14 @@
 
 BaseStudyClass* GlobalStudyPtr = nullptr;
 
-SystemConfiguration_StrongFirewallsStudRangeStudy::SystemConfiguration_StrongFirewallsStudRangeStudy()
+SystemConfiguration_StrongFirewallsStudRangeStudy::
+    SystemConfiguration_StrongFirewallsStudRangeStudy()
   : FirewallStudy("SystemConfiguration_StrongFirewallsStudRangeStudy")
 {
 }
 
-SystemConfiguration_StrongFirewallsStudRangeStudy::~SystemConfiguration_StrongFirewallsStudRangeStudy() = default;
+SystemConfiguration_StrongFirewallsStudRangeStudy::
+    ~SystemConfiguration_StrongFirewallsStudRangeStudy() = default;
 
 PVModel* SystemConfiguration_StrongFirewallsStudRangeStudy::GetPVModel(bool expand)
 {
@@ -20,7 +22,8 @@ PVModel* SystemConfiguration_StrongFirewallsStudRangeStudy::GetPVModel(bool expa
 
 BaseStudyClass* GenerateStudy()
 {
-  if (GlobalStudyPtr == nullptr) GlobalStudyPtr = new SystemConfiguration_StrongFirewallsStudRangeStudy();
+  if (GlobalStudyPtr == nullptr)
+    GlobalStudyPtr = new SystemConfiguration_StrongFirewallsStudRangeStudy();
   return GlobalStudyPtr;
 }
 

@@ -1,12 +1,11 @@
-#ifndef SystemConfiguration_StrongFirewallsSTUDRANGESTUDY_H
-#define SystemConfiguration_StrongFirewallsSTUDRANGESTUDY_H
+#ifndef ZILVEX_MODELS_STRONG_FIREWALLS_SYSTEMCONFIGURATION_STRONGFIREWALLSSTUDRANGESTUDY_H
+#define ZILVEX_MODELS_STRONG_FIREWALLS_SYSTEMCONFIGURATION_STRONGFIREWALLSSTUDRANGESTUDY_H
 
 // The study of "SystemConfiguration_StrongFirewalls" and the program's study factory.
 
 #include "models/firewall/FirewallStudy.h"
 
-class SystemConfiguration_StrongFirewallsStudRangeStudy : public FirewallStudy
-{
+class SystemConfiguration_StrongFirewallsStudRangeStudy : public FirewallStudy {
 public:
   SystemConfiguration_StrongFirewallsStudRangeStudy();
   ~SystemConfiguration_StrongFirewallsStudRangeStudy() override;
@@ -21,4 +20,4 @@ extern BaseStudyClass* GlobalStudyPtr;
 BaseStudyClass* GenerateStudy();
 void DestructStudy();
 
-#endif
+#endif  // ZILVEX_MODELS_STRONG_FIREWALLS_SYSTEMCONFIGURATION_STRONGFIREWALLSSTUDRANGESTUDY_H

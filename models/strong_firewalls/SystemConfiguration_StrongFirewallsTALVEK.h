@@ -1,5 +1,5 @@
-#ifndef SystemConfiguration_StrongFirewallsTALVEK_H
-#define SystemConfiguration_StrongFirewallsTALVEK_H
+#ifndef ZILVEX_MODELS_STRONG_FIREWALLS_SYSTEMCONFIGURATION_STRONGFIREWALLSTALVEK_H
+#define ZILVEX_MODELS_STRONG_FIREWALLS_SYSTEMCONFIGURATION_STRONGFIREWALLSTALVEK_H
 
 // The generated TALVEK model "SystemConfiguration_StrongFirewalls".  Its actions, groups and state
 // variables, their names and orders come from the configuration's layout
@@ -9,11 +9,10 @@
 
 #include "models/firewall/FirewallTALVEKModel.h"
 
-class SystemConfiguration_StrongFirewallsTALVEK : public FirewallTALVEKModel
-{
+class SystemConfiguration_StrongFirewallsTALVEK : public FirewallTALVEKModel {
 public:
   SystemConfiguration_StrongFirewallsTALVEK();
   ~SystemConfiguration_StrongFirewallsTALVEK() override;
 };
 
-#endif
+#endif  // ZILVEX_MODELS_STRONG_FIREWALLS_SYSTEMCONFIGURATION_STRONGFIREWALLSTALVEK_H

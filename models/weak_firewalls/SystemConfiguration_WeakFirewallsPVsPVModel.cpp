@@ -3,7 +3,9 @@
 #include "models/weak_firewalls/SystemConfiguration_WeakFirewallsPVsPVNodes.h"
 #include "models/weak_firewalls/SystemConfiguration_WeakFirewallsTALVEK.h"
 
-SystemConfiguration_WeakFirewallsPVsPVModel::SystemConfiguration_WeakFirewallsPVsPVModel(bool expand) : PVModel()
+SystemConfiguration_WeakFirewallsPVsPVModel::SystemConfiguration_WeakFirewallsPVsPVModel(
+    bool expand)
+  : PVModel()
 {
   topModel = new SystemConfiguration_WeakFirewallsTALVEK();
   DefineName("SystemConfiguration_WeakFirewallsPVsPVModel");
@@ -11,10 +13,13 @@ SystemConfiguration_WeakFirewallsPVsPVModel::SystemConfiguration_WeakFirewallsPV
   Initialize();
 }
 
-SystemConfiguration_WeakFirewallsPVsPVModel::~SystemConfiguration_WeakFirewallsPVsPVModel() = default;
+SystemConfiguration_WeakFirewallsPVsPVModel::~SystemConfiguration_WeakFirewallsPVsPVModel() =
+    default;
 
-PerformanceVariableNode* SystemConfiguration_WeakFirewallsPVsPVModel::createPVNode(int pv, int timeIndex)
+PerformanceVariableNode* SystemConfiguration_WeakFirewallsPVsPVModel::createPVNode(int pv,
+                                                                                   int timeIndex)
 {
-  if (pv == 0) return new SystemConfiguration_WeakFirewallsPVsPV0(timeIndex);
+  if (pv == 0)
+    return new SystemConfiguration_WeakFirewallsPVsPV0(timeIndex);
   return nullptr;
 }

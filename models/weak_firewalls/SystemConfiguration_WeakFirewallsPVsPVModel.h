@@ -1,13 +1,12 @@
-#ifndef SystemConfiguration_WeakFirewallsPVSPVMODEL_H
-#define SystemConfiguration_WeakFirewallsPVSPVMODEL_H
+#ifndef ZILVEX_MODELS_WEAK_FIREWALLS_SYSTEMCONFIGURATION_WEAKFIREWALLSPVSPVMODEL_H
+#define ZILVEX_MODELS_WEAK_FIREWALLS_SYSTEMCONFIGURATION_WEAKFIREWALLSPVSPVMODEL_H
 
 // The reward model of "SystemConfiguration_WeakFirewalls": it creates the TALVEK model
 // as its top model and holds the reward variable "GoalAchieved".
 
 #include "reward/PVModel.h"
 
-class SystemConfiguration_WeakFirewallsPVsPVModel : public PVModel
-{
+class SystemConfiguration_WeakFirewallsPVsPVModel : public PVModel {
 public:
   // With expand, one node per instant of the variable; otherwise one node.
   explicit SystemConfiguration_WeakFirewallsPVsPVModel(bool expand);
@@ -16,4 +15,4 @@ public:
   PerformanceVariableNode* createPVNode(int pv, int timeIndex) override;
 };
 
-#endif
+#endif  // ZILVEX_MODELS_WEAK_FIREWALLS_SYSTEMCONFIGURATION_WEAKFIREWALLSPVSPVMODEL_H

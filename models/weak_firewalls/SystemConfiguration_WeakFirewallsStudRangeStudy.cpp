@@ -9,7 +9,8 @@ SystemConfiguration_WeakFirewallsStudRangeStudy::SystemConfiguration_WeakFirewal
 {
 }
 
-SystemConfiguration_WeakFirewallsStudRangeStudy::~SystemConfiguration_WeakFirewallsStudRangeStudy() = default;
+SystemConfiguration_WeakFirewallsStudRangeStudy::
+    ~SystemConfiguration_WeakFirewallsStudRangeStudy() = default;
 
 PVModel* SystemConfiguration_WeakFirewallsStudRangeStudy::GetPVModel(bool expand)
 {
@@ -20,7 +21,8 @@ PVModel* SystemConfiguration_WeakFirewallsStudRangeStudy::GetPVModel(bool expand
 
 BaseStudyClass* GenerateStudy()
 {
-  if (GlobalStudyPtr == nullptr) GlobalStudyPtr = new SystemConfiguration_WeakFirewallsStudRangeStudy();
+  if (GlobalStudyPtr == nullptr)
+    GlobalStudyPtr = new SystemConfiguration_WeakFirewallsStudRangeStudy();
   return GlobalStudyPtr;
 }
 

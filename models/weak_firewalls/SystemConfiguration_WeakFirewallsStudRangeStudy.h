@@ -1,12 +1,11 @@
-#ifndef SystemConfiguration_WeakFirewallsSTUDRANGESTUDY_H
-#define SystemConfiguration_WeakFirewallsSTUDRANGESTUDY_H
+#ifndef ZILVEX_MODELS_WEAK_FIREWALLS_SYSTEMCONFIGURATION_WEAKFIREWALLSSTUDRANGESTUDY_H
+#define ZILVEX_MODELS_WEAK_FIREWALLS_SYSTEMCONFIGURATION_WEAKFIREWALLSSTUDRANGESTUDY_H
 
 // The study of "SystemConfiguration_WeakFirewalls" and the program's study factory.
 
 #include "models/firewall/FirewallStudy.h"
 
-class SystemConfiguration_WeakFirewallsStudRangeStudy : public FirewallStudy
-{
+class SystemConfiguration_WeakFirewallsStudRangeStudy : public FirewallStudy {
 public:
   SystemConfiguration_WeakFirewallsStudRangeStudy();
   ~SystemConfiguration_WeakFirewallsStudRangeStudy() override;
@@ -21,4 +20,4 @@ extern BaseStudyClass* GlobalStudyPtr;
 BaseStudyClass* GenerateStudy();
 void DestructStudy();
 
-#endif
+#endif  // ZILVEX_MODELS_WEAK_FIREWALLS_SYSTEMCONFIGURATION_WEAKFIREWALLSSTUDRANGESTUDY_H

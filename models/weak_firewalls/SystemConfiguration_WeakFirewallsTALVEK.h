@@ -1,5 +1,5 @@
-#ifndef SystemConfiguration_WeakFirewallsTALVEK_H
-#define SystemConfiguration_WeakFirewallsTALVEK_H
+#ifndef ZILVEX_MODELS_WEAK_FIREWALLS_SYSTEMCONFIGURATION_WEAKFIREWALLSTALVEK_H
+#define ZILVEX_MODELS_WEAK_FIREWALLS_SYSTEMCONFIGURATION_WEAKFIREWALLSTALVEK_H
 
 // The generated TALVEK model "SystemConfiguration_WeakFirewalls".  Its actions, groups and state
 // variables, their names and orders come from the configuration's layout
@@ -9,11 +9,10 @@
 
 #include "models/firewall/FirewallTALVEKModel.h"
 
-class SystemConfiguration_WeakFirewallsTALVEK : public FirewallTALVEKModel
-{
+class SystemConfiguration_WeakFirewallsTALVEK : public FirewallTALVEKModel {
 public:
   SystemConfiguration_WeakFirewallsTALVEK();
   ~SystemConfiguration_WeakFirewallsTALVEK() override;
 };
 
-#endif
+#endif  // ZILVEX_MODELS_WEAK_FIREWALLS_SYSTEMCONFIGURATION_WEAKFIREWALLSTALVEK_H

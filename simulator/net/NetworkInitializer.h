@@ -1,5 +1,5 @@
-#ifndef ZILVEX_NETWORK_INITIALIZER_H
-#define ZILVEX_NETWORK_INITIALIZER_H
+#ifndef ZILVEX_SIMULATOR_NET_NETWORKINITIALIZER_H
+#define ZILVEX_SIMULATOR_NET_NETWORKINITIALIZER_H
 
 // Starts the socket library for the lifetime of the program and stops it
 // again.  On POSIX systems sockets need no start-up, so the start can only
@@ -18,4 +18,4 @@ public:
   static void StopSocketLibrary();
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_NET_NETWORKINITIALIZER_H

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_COND_H
-#define ZILVEX_COND_H
+#ifndef ZILVEX_SIMULATOR_NET_ZILVEXCOND_H
+#define ZILVEX_SIMULATOR_NET_ZILVEXCOND_H
 
 #include <pthread.h>
 #include <semaphore.h>
@@ -29,4 +29,4 @@ public:
   bool broadcast;
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_NET_ZILVEXCOND_H

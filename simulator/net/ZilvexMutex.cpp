@@ -1,13 +1,13 @@
 #include "simulator/net/ZilvexMutex.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <iostream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 
 int ZilvexMutex::_globalID = 0;
 
@@ -45,8 +45,8 @@ int OpenLockFile(const char* name)
   const std::string path = dir + "/" + name;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    std::cerr << "!! ZilvexMutex: cannot open lock file " << path << " (errno " << errno
-              << "); " << name << " guards this process only\n";
+    std::cerr << "!! ZilvexMutex: cannot open lock file " << path << " (errno " << errno << "); "
+              << name << " guards this process only\n";
   }
   return fd;
 }

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_MUTEX_H
-#define ZILVEX_MUTEX_H
+#ifndef ZILVEX_SIMULATOR_NET_ZILVEXMUTEX_H
+#define ZILVEX_SIMULATOR_NET_ZILVEXMUTEX_H
 
 #include <mutex>
 #include <string>
@@ -35,4 +35,4 @@ private:
   std::mutex local;
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_NET_ZILVEXMUTEX_H

@@ -1,17 +1,17 @@
 #include "simulator/net/ZilvexSocket.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <fcntl.h>
-#include <iostream>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <iostream>
 
 int ZilvexSocket::LastError()
 {
@@ -85,7 +85,8 @@ int ZilvexSocket::LocalPort() const
 {
   sockaddr_in local{};
   socklen_t length = sizeof(local);
-  if (sock == InvalidHandle || ::getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+  if (sock == InvalidHandle
+      || ::getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
     return -1;
   }
   return ntohs(local.sin_port);
@@ -158,7 +159,8 @@ int ZilvexSocket::Send(const char* data, int n)
     if (result < 0 && errno == EINTR) {
       continue;
     }
-    if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && (::fcntl(sock, F_GETFL, 0) & O_NONBLOCK) == 0) {
+    if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)
+        && (::fcntl(sock, F_GETFL, 0) & O_NONBLOCK) == 0) {
       // On a blocking socket this is the send time-out running out: the
       // peer has stopped reading.  Later sends must not wait again for it.
       const int code = errno;
@@ -217,8 +219,9 @@ int ZilvexSocket::RecvBlock(char* buffer, int n, const char* terminator, int dea
       entry.events = POLLIN;
       int ready;
       do {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
         ready = ::poll(&entry, 1, left > 0 ? static_cast<int>(left) : 0);
       } while (ready < 0 && errno == EINTR);
       if (ready <= 0) {
@@ -231,8 +234,9 @@ int ZilvexSocket::RecvBlock(char* buffer, int n, const char* terminator, int dea
     }
     received += result;
     buffer[received] = '\0';
-    if (received >= termLength &&
-        std::memcmp(buffer + received - termLength, terminator, static_cast<size_t>(termLength)) == 0) {
+    if (received >= termLength
+        && std::memcmp(buffer + received - termLength, terminator, static_cast<size_t>(termLength))
+               == 0) {
       break;
     }
   }

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_SOCKET_H
-#define ZILVEX_SOCKET_H
+#ifndef ZILVEX_SIMULATOR_NET_ZILVEXSOCKET_H
+#define ZILVEX_SIMULATOR_NET_ZILVEXSOCKET_H
 
 // A TCP (IPv4) socket with fixed error texts.  The texts of the last failed
 // operation stay readable through GetErrorString: the manager link uses them
@@ -53,4 +53,4 @@ private:
   void Fail(const char* text, int code);
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_NET_ZILVEXSOCKET_H

@@ -9,7 +9,7 @@ std::atomic<uint32_t> nextThreadNumber{1};
 }
 
 ZilvexThread::ZilvexThread(EntryFunction f, void* arg)
-    : function(f), threadID(nullptr), argument(arg), handle(), started(false)
+  : function(f), threadID(nullptr), argument(arg), handle(), started(false)
 {
 }
 

@@ -1,8 +1,8 @@
-#ifndef ZILVEX_THREAD_H
-#define ZILVEX_THREAD_H
+#ifndef ZILVEX_SIMULATOR_NET_ZILVEXTHREAD_H
+#define ZILVEX_SIMULATOR_NET_ZILVEXTHREAD_H
 
-#include <cstdint>
 #include <pthread.h>
+#include <cstdint>
 
 // A thread running one entry function with one argument.  The programs
 // start no thread; the class belongs to the platform layer.
@@ -31,4 +31,4 @@ private:
   static void* Trampoline(void* self);
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_NET_ZILVEXTHREAD_H

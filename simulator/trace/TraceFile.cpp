@@ -53,8 +53,8 @@ TraceFile::TraceFile() : traceLevel(1), fileStream(nullptr), out(nullptr)
 }
 
 TraceFile::TraceFile(const char* fileName)
-    : traceLevel(1), fileStream(new std::ofstream(fileName, std::ios::out | std::ios::trunc)),
-      out(fileStream)
+  : traceLevel(1), fileStream(new std::ofstream(fileName, std::ios::out | std::ios::trunc)),
+    out(fileStream)
 {
 }
 

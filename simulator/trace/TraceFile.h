@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TRACEFILE_H
-#define ZILVEX_TRACEFILE_H
+#ifndef ZILVEX_SIMULATOR_TRACE_TRACEFILE_H
+#define ZILVEX_SIMULATOR_TRACE_TRACEFILE_H
 
 #include <cstdarg>
 #include <fstream>
@@ -58,4 +58,4 @@ public:
   std::ostream* out;
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_TRACE_TRACEFILE_H

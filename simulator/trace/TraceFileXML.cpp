@@ -22,7 +22,8 @@ void ForEachLeaf(BaseStateVariableClass** svs, int count, bool shared, Visit vis
     List<BaseStateVariableClass>* leaves = svs[i]->getLeafNodes();
     for (int j = 0; j < leaves->getNumItems(); ++j) {
       BaseStateVariableClass* leaf = leaves->getItem(j);
-      if (leaf->getShared() == shared) visit(leaf);
+      if (leaf->getShared() == shared)
+        visit(leaf);
     }
     delete leaves;
   }
@@ -36,7 +37,8 @@ std::string FullName(const BaseStateVariableClass* sv)
     full = sv->prefix;
     full += '.';
   }
-  if (sv->name != nullptr) full += sv->name;
+  if (sv->name != nullptr)
+    full += sv->name;
   return full;
 }
 
@@ -45,14 +47,25 @@ std::string FullName(const BaseStateVariableClass* sv)
 std::string Escaped(const char* text)
 {
   std::string result;
-  if (text == nullptr) return result;
+  if (text == nullptr)
+    return result;
   for (const char* p = text; *p != '\0'; ++p) {
     switch (*p) {
-      case '&': result += "&amp;"; break;
-      case '<': result += "&lt;"; break;
-      case '>': result += "&gt;"; break;
-      case '"': result += "&quot;"; break;
-      default: result += *p; break;
+    case '&':
+      result += "&amp;";
+      break;
+    case '<':
+      result += "&lt;";
+      break;
+    case '>':
+      result += "&gt;";
+      break;
+    case '"':
+      result += "&quot;";
+      break;
+    default:
+      result += *p;
+      break;
     }
   }
   return result;
@@ -73,12 +86,12 @@ bool Contains(const std::vector<std::string>& names, const char* name)
 TraceFileXML::TraceFileXML() : TraceFile(), batchCount(-1), fireTime(0.0), documentOpen(false) {}
 
 TraceFileXML::TraceFileXML(const char* fileName)
-    : TraceFile(fileName), batchCount(-1), fireTime(0.0), documentOpen(false)
+  : TraceFile(fileName), batchCount(-1), fireTime(0.0), documentOpen(false)
 {
 }
 
 TraceFileXML::TraceFileXML(std::ostream* stream)
-    : TraceFile(stream), batchCount(-1), fireTime(0.0), documentOpen(false)
+  : TraceFile(stream), batchCount(-1), fireTime(0.0), documentOpen(false)
 {
 }
 
@@ -86,7 +99,8 @@ TraceFileXML::~TraceFileXML() = default;
 
 bool TraceFileXML::addState(const char* name)
 {
-  if (name == nullptr || Contains(stateNames, name)) return false;
+  if (name == nullptr || Contains(stateNames, name))
+    return false;
   stateNames.emplace_back(name);
   return true;
 }
@@ -98,7 +112,8 @@ bool TraceFileXML::inUsedStateName(const char* name) const
 
 bool TraceFileXML::addUsedStateName(const char* name, int parentId, int modelId)
 {
-  if (name == nullptr) return false;
+  if (name == nullptr)
+    return false;
   for (size_t i = 0; i < usedStateNames.size(); ++i) {
     if (usedStateNames[i] == name && usedStateModels[i].front() <= parentId) {
       return false;
@@ -111,11 +126,14 @@ bool TraceFileXML::addUsedStateName(const char* name, int parentId, int modelId)
 
 int TraceFileXML::getModelMap(const char* name, int maxId) const
 {
-  if (name == nullptr) return -1;
+  if (name == nullptr)
+    return -1;
   for (const ModelEntry& entry : modelMap) {
-    if (entry.first->modelId > maxId) continue;
+    if (entry.first->modelId > maxId)
+      continue;
     for (const BaseStateVariableClass* sv : entry.second) {
-      if (FullName(sv) == name) return entry.first->modelId;
+      if (FullName(sv) == name)
+        return entry.first->modelId;
     }
   }
   return -1;
@@ -124,7 +142,9 @@ int TraceFileXML::getModelMap(const char* name, int maxId) const
 void TraceFileXML::writeVar(int processId, const std::string& fullName)
 {
   const std::string escaped = Escaped(fullName);
-  *out << "<Var id=\"" << "p" << processId << escaped << "\" name=\"" << escaped << "\" />" << "\n";
+  *out << "<Var id=\""
+       << "p" << processId << escaped << "\" name=\"" << escaped << "\" />"
+       << "\n";
 }
 
 void TraceFileXML::writeValue(BaseStateVariableClass* sv)
@@ -139,37 +159,53 @@ void TraceFileXML::writeValue(BaseStateVariableClass* sv)
 
 void TraceFileXML::writeClosingTags()
 {
-  *out << "</Sequence>" << "\n" << "</Trace>" << std::endl;
+  *out << "</Sequence>"
+       << "\n"
+       << "</Trace>" << std::endl;
   documentOpen = false;
 }
 
 void TraceFileXML::printHeader(PVModel* pv)
 {
-  if (batchCount != -1 || out == nullptr || pv == nullptr || pv->topModel == nullptr) return;
+  if (batchCount != -1 || out == nullptr || pv == nullptr || pv->topModel == nullptr)
+    return;
   BaseModelClass* top = pv->topModel;
-  *out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>" << "\n"
-       << "<!DOCTYPE Trace" << "\n"
-       << "  SYSTEM \"http://www.example.org/home/Dorvat/jMSCVis_trace.dtd\">" << "\n"
-       << "<Trace model=\"Example_Zilvex\" generator=\"manually_generated\" >" << "\n"
-       << "<Comment> Purpose of this trace: demonstration </Comment>" << "\n"
-       << "<!-- TESTING declaration of processes -->" << "\n"
-       << "<!-- Trace file of model Example_Zilvex -->" << "\n";
+  *out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>"
+       << "\n"
+       << "<!DOCTYPE Trace"
+       << "\n"
+       << "  SYSTEM \"http://www.example.org/home/Dorvat/jMSCVis_trace.dtd\">"
+       << "\n"
+       << "<Trace model=\"Example_Zilvex\" generator=\"manually_generated\" >"
+       << "\n"
+       << "<Comment> Purpose of this trace: demonstration </Comment>"
+       << "\n"
+       << "<!-- TESTING declaration of processes -->"
+       << "\n"
+       << "<!-- Trace file of model Example_Zilvex -->"
+       << "\n";
   printHeader(top, top->modelId);
-  *out << "<Interactions>" << "\n";
+  *out << "<Interactions>"
+       << "\n";
   printHeaderInteractions(top);
-  *out << "</Interactions>" << "\n"
-       << "<!-- process sequence -->" << "\n"
+  *out << "</Interactions>"
+       << "\n"
+       << "<!-- process sequence -->"
+       << "\n"
        << "<Sequence type=\"StateActionType\">" << std::endl;
   documentOpen = true;
 }
 
 void TraceFileXML::printHeader(BaseModelClass* model, int parentId)
 {
-  if (batchCount != -1 || out == nullptr || model == nullptr) return;
+  if (batchCount != -1 || out == nullptr || model == nullptr)
+    return;
   std::vector<BaseStateVariableClass*> declared;
   const int id = model->modelId;
   if (model->GetModelType() == 1) {
-    *out << "<Process id=\"" << "p" << id << "\" name=\"" << Escaped(model->name) << id << "\" >" << "\n";
+    *out << "<Process id=\""
+         << "p" << id << "\" name=\"" << Escaped(model->name) << id << "\" >"
+         << "\n";
     model->SetParentId(parentId);
     for (int i = 0; i < model->NumActions; ++i) {
       BaseActionClass* action = model->actions[i];
@@ -177,9 +213,11 @@ void TraceFileXML::printHeader(BaseModelClass* model, int parentId)
       for (int j = 0; j < action->affectedSVs.getNumItems() && !touchesShared; ++j) {
         touchesShared = Contains(usedStateNames, FullName(action->affectedSVs.getItem(j)).c_str());
       }
-      if (touchesShared) continue;
+      if (touchesShared)
+        continue;
       declaredActionNames.emplace_back(action->name != nullptr ? action->name : "");
-      *out << "<Action id=\"" << "a" << action->actionId << "\" name=\"" << Escaped(action->name) << "\" />"
+      *out << "<Action id=\""
+           << "a" << action->actionId << "\" name=\"" << Escaped(action->name) << "\" />"
            << "\n";
     }
     BaseStateVariableClass** svs = model->GetLocalStateVariables(out);
@@ -189,9 +227,12 @@ void TraceFileXML::printHeader(BaseModelClass* model, int parentId)
         writeVar(id, FullName(leaf));
       });
     }
-    *out << "</Process>" << "\n";
+    *out << "</Process>"
+         << "\n";
   } else {
-    *out << "<Process id=\"" << "p" << id << "\" name=\"" << Escaped(model->name) << "\" >" << "\n";
+    *out << "<Process id=\""
+         << "p" << id << "\" name=\"" << Escaped(model->name) << "\" >"
+         << "\n";
     model->SetParentId(parentId);
     BaseStateVariableClass** shared = model->GetSharedStateVariables();
     if (shared != nullptr && model->NumSharedStateVariables > 0) {
@@ -203,7 +244,8 @@ void TraceFileXML::printHeader(BaseModelClass* model, int parentId)
         }
       });
     }
-    *out << "</Process>" << "\n";
+    *out << "</Process>"
+         << "\n";
     const int children = model->GetNumberOfChildren();
     for (int i = 0; i < children; ++i) {
       printHeader(model->GetChild(i), id);
@@ -215,11 +257,13 @@ void TraceFileXML::printHeader(BaseModelClass* model, int parentId)
 
 void TraceFileXML::printHeaderInteractions(BaseModelClass* model)
 {
-  if (out == nullptr || model == nullptr) return;
+  if (out == nullptr || model == nullptr)
+    return;
   if (model->GetModelType() == 1) {
     std::vector<int> touched;
     auto touch = [&touched](int n) {
-      if (std::find(touched.begin(), touched.end(), n) == touched.end()) touched.push_back(n);
+      if (std::find(touched.begin(), touched.end(), n) == touched.end())
+        touched.push_back(n);
     };
     for (int i = 0; i < model->NumActions; ++i) {
       BaseActionClass* action = model->actions[i];
@@ -227,7 +271,8 @@ void TraceFileXML::printHeaderInteractions(BaseModelClass* model)
       if (!Contains(declaredActionNames, action->name != nullptr ? action->name : "")) {
         for (int j = 0; j < action->affectedSVs.getNumItems(); ++j) {
           const std::string full = FullName(action->affectedSVs.getItem(j));
-          if (!inUsedStateName(full.c_str())) continue;
+          if (!inUsedStateName(full.c_str()))
+            continue;
           const int m = getModelMap(full.c_str(), model->modelId);
           if (m != -1) {
             touch(m);
@@ -237,12 +282,15 @@ void TraceFileXML::printHeaderInteractions(BaseModelClass* model)
       }
       if (interacts) {
         touch(model->modelId);
-        *out << "<Undiraction id=\"" << "a" << action->actionId << "\" name=\"" << Escaped(action->name) << "\">"
+        *out << "<Undiraction id=\""
+             << "a" << action->actionId << "\" name=\"" << Escaped(action->name) << "\">"
              << std::endl;
         for (int n : touched) {
-          *out << "<Touch>" << "p" << n << "</Touch>";
+          *out << "<Touch>"
+               << "p" << n << "</Touch>";
         }
-        *out << "</Undiraction>" << "\n";
+        *out << "</Undiraction>"
+             << "\n";
         touched.clear();
       }
     }
@@ -259,7 +307,8 @@ void TraceFileXML::printFooter()
 {
   // A run that ends inside its first batch (or before it) still leaves a
   // complete document.
-  if (out == nullptr) return;
+  if (out == nullptr)
+    return;
   if (documentOpen && batchCount < 1) {
     writeClosingTags();
   }
@@ -268,27 +317,34 @@ void TraceFileXML::printFooter()
 
 void TraceFileXML::printInitialState(BaseModelClass* model, BaseStudyClass* study)
 {
-  if (batchCount != 0 || out == nullptr) return;
+  if (batchCount != 0 || out == nullptr)
+    return;
   if (study != nullptr) {
-    *out << "<Experiment name=\"" << Escaped(study->GetCurrentExpName()) << "\"/>" << "\n";
+    *out << "<Experiment name=\"" << Escaped(study->GetCurrentExpName()) << "\"/>"
+         << "\n";
   }
-  *out << "<S>" << "\n";
+  *out << "<S>"
+       << "\n";
   printState(model);
-  *out << "</S>" << "\n";
+  *out << "</S>"
+       << "\n";
   stateNames.clear();
   out->flush();
 }
 
 void TraceFileXML::printState(BaseModelClass* model)
 {
-  if (batchCount != 0 || out == nullptr || model == nullptr) return;
+  if (batchCount != 0 || out == nullptr || model == nullptr)
+    return;
   if (model->GetModelType() == 1) {
     BaseStateVariableClass** svs = model->GetLocalStateVariables(out);
     if (svs != nullptr) {
       ForEachLeaf(svs, model->getNumStateVariables(), false, [&](BaseStateVariableClass* leaf) {
-        *out << "<V id=\"" << "p" << model->modelId << Escaped(FullName(leaf)) << "\" val=\"";
+        *out << "<V id=\""
+             << "p" << model->modelId << Escaped(FullName(leaf)) << "\" val=\"";
         writeValue(leaf);
-        *out << "\" />" << "\n";
+        *out << "\" />"
+             << "\n";
       });
     }
   } else {
@@ -296,9 +352,11 @@ void TraceFileXML::printState(BaseModelClass* model)
     if (shared != nullptr && model->NumSharedStateVariables > 0) {
       ForEachLeaf(shared, model->NumSharedStateVariables, true, [&](BaseStateVariableClass* leaf) {
         const std::string full = FullName(leaf);
-        *out << "<V id=\"" << "p" << getModelMap(full.c_str(), model->modelId) << Escaped(full) << "\" val=\"";
+        *out << "<V id=\""
+             << "p" << getModelMap(full.c_str(), model->modelId) << Escaped(full) << "\" val=\"";
         writeValue(leaf);
-        *out << "\" />" << "\n";
+        *out << "\" />"
+             << "\n";
       });
     }
     const int children = model->GetNumberOfChildren();
@@ -313,7 +371,8 @@ void TraceFileXML::printState(PVModel*) {}
 
 void TraceFileXML::printFireAction(BaseActionClass*, double t)
 {
-  if (batchCount != 0) return;
+  if (batchCount != 0)
+    return;
   fireTime = t;
 }
 
@@ -321,16 +380,21 @@ void TraceFileXML::printPreFireAction(BaseActionClass*) {}
 
 void TraceFileXML::printPostFireAction(BaseActionClass* action, BaseActionClass* fired)
 {
-  if (batchCount != 0 || out == nullptr) return;
-  *out << "<A id=\"" << "a" << fired->actionId << "\" t=\"" << fireTime << "\">" << "\n";
+  if (batchCount != 0 || out == nullptr)
+    return;
+  *out << "<A id=\""
+       << "a" << fired->actionId << "\" t=\"" << fireTime << "\">"
+       << "\n";
   const int ownId = action->model->modelId;
   for (int i = 0; i < fired->affectedSVs.getNumItems(); ++i) {
     BaseStateVariableClass* sv = fired->affectedSVs.getItem(i);
     const std::string full = FullName(sv);
     const int processId = sv->getShared() ? getModelMap(full.c_str(), ownId) : ownId;
-    *out << "  <V id=\"" << "p" << processId << Escaped(full) << "\"  val=\"";
+    *out << "  <V id=\""
+         << "p" << processId << Escaped(full) << "\"  val=\"";
     writeValue(sv);
-    *out << "\" />" << "\n";
+    *out << "\" />"
+         << "\n";
   }
   *out << "</A>" << std::endl;
 }

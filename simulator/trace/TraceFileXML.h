@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TRACEFILEXML_H
-#define ZILVEX_TRACEFILEXML_H
+#ifndef ZILVEX_SIMULATOR_TRACE_TRACEFILEXML_H
+#define ZILVEX_SIMULATOR_TRACE_TRACEFILEXML_H
 
 #include <list>
 #include <string>
@@ -59,4 +59,4 @@ private:
   bool documentOpen;
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_TRACE_TRACEFILEXML_H

@@ -56,20 +56,26 @@ void TraceFileZilvex::printStateVariableLine(BaseStateVariableClass* sv, const c
 
 void TraceFileZilvex::printHeader(PVModel*)
 {
-  if (out == nullptr) return;
-  *out << Stars << "\n" << "\t\tTRACE" << "\n" << Stars << std::endl;
+  if (out == nullptr)
+    return;
+  *out << Stars << "\n"
+       << "\t\tTRACE"
+       << "\n"
+       << Stars << std::endl;
 }
 
 void TraceFileZilvex::printFooter()
 {
   // Nothing more to write; make sure what was written reaches the file.
-  if (out == nullptr) return;
+  if (out == nullptr)
+    return;
   out->flush();
 }
 
 void TraceFileZilvex::printInitialState(BaseModelClass* model, BaseStudyClass* study)
 {
-  if (out == nullptr) return;
+  if (out == nullptr)
+    return;
   if (study != nullptr) {
     *out << "Experiment Name: " << Text(study->GetCurrentExpName()) << "\n";
   }
@@ -79,14 +85,16 @@ void TraceFileZilvex::printInitialState(BaseModelClass* model, BaseStudyClass* s
 
 void TraceFileZilvex::printState(PVModel* pv)
 {
-  if (out == nullptr) return;
+  if (out == nullptr)
+    return;
   *out << "Model State:" << std::endl;
   TraceFile::printState(pv);
 }
 
 void TraceFileZilvex::printState(BaseModelClass* model)
 {
-  if (out == nullptr || model == nullptr) return;
+  if (out == nullptr || model == nullptr)
+    return;
   *out << "  Model: (" << model->modelId << ") " << Text(model->name) << "\n";
   BaseStateVariableClass** svs = model->GetLocalStateVariables(out);
   if (svs != nullptr) {
@@ -108,15 +116,18 @@ void TraceFileZilvex::printState(BaseModelClass* model)
 
 void TraceFileZilvex::printFireAction(BaseActionClass* action, double time)
 {
-  if (out == nullptr || TraceLevel <= 0) return;
+  if (out == nullptr || TraceLevel <= 0)
+    return;
   *out << "#### Firing: " << time << "  Action: (" << action->model->modelId << ")"
        << Text(action->model->name) << "->" << Text(action->name) << std::endl;
 }
 
 void TraceFileZilvex::printPreFireAction(BaseActionClass* action)
 {
-  if (out == nullptr || TraceLevel <= 1) return;
-  *out << "Enabling state before action firing:" << "\n";
+  if (out == nullptr || TraceLevel <= 1)
+    return;
+  *out << "Enabling state before action firing:"
+       << "\n";
   BaseActionClass* printed = action->getPrintedAction();
   for (int i = 0; i < printed->enablingSVs.getNumItems(); ++i) {
     printStateVariableLine(printed->enablingSVs.getItem(i), "  ");
@@ -126,11 +137,14 @@ void TraceFileZilvex::printPreFireAction(BaseActionClass* action)
 
 void TraceFileZilvex::printPostFireAction(BaseActionClass* action, BaseActionClass* fired)
 {
-  if (out == nullptr || TraceLevel <= 0) return;
+  if (out == nullptr || TraceLevel <= 0)
+    return;
   *out << "#### After: (" << action->model->modelId << ")" << Text(action->name) << "->"
        << Text(fired->name) << std::endl;
-  if (TraceLevel <= 1) return;
-  *out << "Affected state after firing: " << "\n";
+  if (TraceLevel <= 1)
+    return;
+  *out << "Affected state after firing: "
+       << "\n";
   for (int i = 0; i < fired->affectedSVs.getNumItems(); ++i) {
     printStateVariableLine(fired->affectedSVs.getItem(i), "  ");
   }
@@ -139,6 +153,7 @@ void TraceFileZilvex::printPostFireAction(BaseActionClass* action, BaseActionCla
 
 void TraceFileZilvex::newBatch()
 {
-  if (out == nullptr) return;
+  if (out == nullptr)
+    return;
   *out << "##### NEW BATCH #####" << std::endl;
 }

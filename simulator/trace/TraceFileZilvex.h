@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TRACEFILEZILVEX_H
-#define ZILVEX_TRACEFILEZILVEX_H
+#ifndef ZILVEX_SIMULATOR_TRACE_TRACEFILEZILVEX_H
+#define ZILVEX_SIMULATOR_TRACE_TRACEFILEZILVEX_H
 
 #include "simulator/trace/TraceFile.h"
 
@@ -29,4 +29,4 @@ private:
   void printStateVariableLine(BaseStateVariableClass* sv, const char* indent);
 };
 
-#endif
+#endif  // ZILVEX_SIMULATOR_TRACE_TRACEFILEZILVEX_H

@@ -9,7 +9,9 @@
 
 namespace {
 
-struct Item { int v; };
+struct Item {
+  int v;
+};
 
 std::vector<Item*> contents(const List<Item>& l)
 {
@@ -250,7 +252,7 @@ TEST(HeapDeathTest, HandlesNotInTheHeapAssert)
   Heap<double> h(4);
   h.Insert(1.0, 0);
   EXPECT_DEATH(h.ChangeKey(2, 5.0), "file Heap");  // never inserted
-  EXPECT_DEATH(h.GetKey(9), "file Heap");         // beyond every slot
+  EXPECT_DEATH(h.GetKey(9), "file Heap");  // beyond every slot
   EXPECT_DEATH(h.Insert(2.0, -1), "handle >= 0, file Heap");
 }
 

@@ -48,7 +48,8 @@ TEST(ErrorReportersDeathTest, FatalReporters)
     ADD_FAILURE() << "no exception";
   } catch (const std::bad_alloc& error) {
     EXPECT_STREQ(error.what(),
-                 "Insufficient Memory to allocate dynamic data structures from heap memory\nExiting program...");
+                 "Insufficient Memory to allocate dynamic data structures from heap "
+                 "memory\nExiting program...");
   }
   EXPECT_DEATH(InvalidStructType(),
                "ArrayType is invalid for struct element\npreparing to segfault\n");

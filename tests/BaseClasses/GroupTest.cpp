@@ -61,7 +61,8 @@ TEST_F(GroupTest, ExactCumulativeWeightTakesTheNextCandidate)
 
 TEST_F(GroupTest, OnlyTopRankCountsAndCallCountsAreExact)
 {
-  TestMember a("a", true, 5.0, 1), b("b", true, 1.0, 2), c("c", true, 3.0, 2), d("d", false, 9.0, 3);
+  TestMember a("a", true, 5.0, 1), b("b", true, 1.0, 2), c("c", true, 3.0, 2),
+      d("d", false, 9.0, 3);
   BaseGroupClass g;
   g.initialize(4, "G");
   g.appendGroup(&a);
@@ -343,8 +344,7 @@ TEST_F(GroupTest, Printing)
 }
 
 // Writes every call the group makes into a shared log.
-class LoggedMember : public TestMember
-{
+class LoggedMember : public TestMember {
 public:
   std::vector<std::string>* log;
   LoggedMember(std::vector<std::string>* l, const char* n, bool e, double w, int r)
@@ -373,15 +373,13 @@ public:
   }
 };
 
-class FinalLoggedMember final : public LoggedMember
-{
+class FinalLoggedMember final : public LoggedMember {
 public:
   using LoggedMember::LoggedMember;
 };
 
 // A member of another class, whose calls say so.
-class OtherMember : public LoggedMember
-{
+class OtherMember : public LoggedMember {
 public:
   using LoggedMember::LoggedMember;
   bool Enabled() override
@@ -396,8 +394,7 @@ public:
   }
 };
 
-struct MemberSpec
-{
+struct MemberSpec {
   bool enabled;
   double weight;
   int rank;
@@ -406,7 +403,8 @@ struct MemberSpec
 // Enabled, EnablingChange and a selection by u: the log of the members'
 // calls, the variates drawn and the member chosen (by its name).
 template <class Member, class Group>
-std::vector<std::string> runGroup(const std::vector<MemberSpec>& specs, double u, bool addOtherMember)
+std::vector<std::string> runGroup(const std::vector<MemberSpec>& specs, double u,
+                                  bool addOtherMember)
 {
   static const char* names[] = {"m0", "m1", "m2", "m3", "m4"};
   std::vector<std::string> log;
@@ -414,8 +412,8 @@ std::vector<std::string> runGroup(const std::vector<MemberSpec>& specs, double u
   Group g;
   g.initialize(static_cast<int>(specs.size()), "G");
   for (size_t i = 0; i < specs.size(); i++) {
-    members.push_back(std::make_unique<Member>(&log, names[i], specs[i].enabled, specs[i].weight,
-                                               specs[i].rank));
+    members.push_back(
+        std::make_unique<Member>(&log, names[i], specs[i].enabled, specs[i].weight, specs[i].rank));
     g.appendGroup(members.back().get());
   }
   log.push_back(g.Enabled() ? "enabled" : "disabled");
@@ -441,10 +439,10 @@ std::vector<std::string> runGroup(const std::vector<MemberSpec>& specs, double u
 TEST(TypedPostselectGroupTest, CallsAndChoiceMatchAPlainGroup)
 {
   const std::vector<std::vector<MemberSpec>> cases = {
-    {{true, 0.3, 1}, {true, 0.7, 1}},
-    {{true, 5.0, 1}, {true, 1.0, 2}, {true, 3.0, 2}, {false, 9.0, 3}},
-    {{false, 1.0, 1}, {false, 1.0, 1}},
-    {{true, 0.0, 1}, {true, 0.0, 1}, {true, 2.0, 3}, {true, 1.0, 3}},
+      {{true, 0.3, 1}, {true, 0.7, 1}},
+      {{true, 5.0, 1}, {true, 1.0, 2}, {true, 3.0, 2}, {false, 9.0, 3}},
+      {{false, 1.0, 1}, {false, 1.0, 1}},
+      {{true, 0.0, 1}, {true, 0.0, 1}, {true, 2.0, 3}, {true, 1.0, 3}},
   };
   for (size_t c = 0; c < cases.size(); c++) {
     for (double u : {0.0, 0.4, 0.99}) {

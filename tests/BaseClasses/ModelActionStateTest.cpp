@@ -194,12 +194,14 @@ TEST(BaseStateVariableClassTest, OutOfRangeIndexReportsAndReturnsNull)
   for (int i : {1, -1}) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(sv.getEnabledAction(i), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "!! BaseStateVariableClass::getEnabledAction(int):  EnabledAction index out of bounds\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "!! BaseStateVariableClass::getEnabledAction(int):  EnabledAction index out of bounds\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(sv.getAffectingAction(i), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "!! BaseStateVariableClass::getAffectingAction(int):  AffectingAction index out of bounds\n");
+              "!! BaseStateVariableClass::getAffectingAction(int):  AffectingAction index out of "
+              "bounds\n");
   }
 }
 

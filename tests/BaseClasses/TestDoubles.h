@@ -1,5 +1,5 @@
-#ifndef TESTS_BASECLASSES_TESTDOUBLES_H
-#define TESTS_BASECLASSES_TESTDOUBLES_H
+#ifndef ZILVEX_TESTS_BASECLASSES_TESTDOUBLES_H
+#define ZILVEX_TESTS_BASECLASSES_TESTDOUBLES_H
 
 // Small concrete models, state variables and members for the framework tests.
 
@@ -12,8 +12,7 @@
 #include "random/Distributions.h"
 #include "random/RandomNumberGenerator.h"
 
-class TestModel : public BaseModelClass
-{
+class TestModel : public BaseModelClass {
 public:
   void listModels(const char*, List<BaseModelClass>*) override {}
   void CurrentState(void*) override {}
@@ -24,12 +23,13 @@ public:
   int CompareState(void*, void*) override { return 0; }
   void listActions(const char*, List<BaseActionClass>*) override {}
   void listSVs(const char*, const char*, List<BaseStateVariableClass>*,
-               List<BaseModelClass>*) override {}
+               List<BaseModelClass>*) override
+  {
+  }
 };
 
 // A plain state variable whose printState shows its name.
-class TestSV : public BaseStateVariableClass
-{
+class TestSV : public BaseStateVariableClass {
 public:
   explicit TestSV(const char* n = "default") : BaseStateVariableClass(n, "") {}
   int StateSize() override { return 0; }
@@ -41,8 +41,7 @@ public:
 
 // A member that answers like the formalism's actions: it is its own
 // selection, and it counts how often it is asked.
-class TestMember : public BaseGroupClass
-{
+class TestMember : public BaseGroupClass {
 public:
   bool enabled = true;
   double weight = 1.0;
@@ -56,20 +55,35 @@ public:
     defineName(n);
     selected = this;
   }
-  bool Enabled() override { enabledCalls++; return enabled; }
-  double Weight() override { weightCalls++; return weight; }
-  int Rank() override { rankCalls++; return rank; }
+  bool Enabled() override
+  {
+    enabledCalls++;
+    return enabled;
+  }
+  double Weight() override
+  {
+    weightCalls++;
+    return weight;
+  }
+  int Rank() override
+  {
+    rankCalls++;
+    return rank;
+  }
   double SampleDistribution() override { return delay; }
   bool ReactivationPredicate() override { return reactivation; }
-  BaseActionClass* Fire() override { fireCalls++; return this; }
+  BaseActionClass* Fire() override
+  {
+    fireCalls++;
+    return this;
+  }
   bool SelectAction() override { return Enabled(); }
   double Probability(BaseActionClass* a) override { return a == this ? 1.0 : 0.0; }
   void setGroupId(int id) override { groupId = id; }
 };
 
 // Hands out a fixed sequence of uniforms and counts the draws.
-class ScriptedGenerator : public RandomNumberGenerator
-{
+class ScriptedGenerator : public RandomNumberGenerator {
 public:
   std::deque<double> values;
   int draws = 0;
@@ -84,4 +98,4 @@ public:
   void srnd(std::uint32_t) override {}
 };
 
-#endif
+#endif  // ZILVEX_TESTS_BASECLASSES_TESTDOUBLES_H

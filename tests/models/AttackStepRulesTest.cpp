@@ -47,7 +47,8 @@ std::set<int> applicableSteps(FirewallTestState& st)
 {
   std::set<int> out;
   for (int i = 0; i < 45; ++i)
-    if (applicable(st, st.layout->steps[i].name())) out.insert(i);
+    if (applicable(st, st.layout->steps[i].name()))
+      out.insert(i);
   return out;
 }
 
@@ -61,17 +62,22 @@ TEST(AttackStepRules, ApplicableInTheInitialState)
   // The weak letters are not 'N' either, so the same steps apply.
   FirewallTestState weak(FirewallModelLayout::weak());
   std::set<int> weakNames;
-  for (int i : applicableSteps(weak)) weakNames.insert(i == 23 ? 24 : i == 24 ? 23 : i);
+  for (int i : applicableSteps(weak))
+    weakNames.insert(i == 23 ? 24 : i == 24 ? 23 : i);
   EXPECT_EQ(weakNames, expected);
 }
 
 TEST(AttackStepRules, NeverApplicableConnectedNetworkSteps)
 {
   FirewallTestState st(FirewallModelLayout::strong());
-  for (const char* lan : {"CorpLAN", "EngrLAN", "SCADALAN"}) st[std::string(lan) + "_NetworkAccess"] = 0;
-  for (const char* s : {"CorpLAN_GainNetworkAccessViaConnectedNetwork", "EngrLAN_GainNetworkAccessViaNodeOnConnectedNetwork",
-                        "SCADALAN_GainNetworkAccessViaNodeOnConnectedNetwork", "EngrLAN_GainNetworkAccessViaConnectedNetwork",
-                        "SCADALAN_GainNetworkAccessViaConnectedNetwork", "CorpLAN_GainNetworkAccessViaNodeOnConnectedNetwork"})
+  for (const char* lan : {"CorpLAN", "EngrLAN", "SCADALAN"})
+    st[std::string(lan) + "_NetworkAccess"] = 0;
+  for (const char* s : {"CorpLAN_GainNetworkAccessViaConnectedNetwork",
+                        "EngrLAN_GainNetworkAccessViaNodeOnConnectedNetwork",
+                        "SCADALAN_GainNetworkAccessViaNodeOnConnectedNetwork",
+                        "EngrLAN_GainNetworkAccessViaConnectedNetwork",
+                        "SCADALAN_GainNetworkAccessViaConnectedNetwork",
+                        "CorpLAN_GainNetworkAccessViaNodeOnConnectedNetwork"})
     EXPECT_FALSE(applicable(st, s)) << s;
 }
 
@@ -115,8 +121,9 @@ TEST(AttackStepRules, FirewallCredentials)
 
   // The weak configuration's firewall credentials.
   FirewallTestState weak(FirewallModelLayout::weak());
-  for (const char* s : {"CorpLanScadaLanFW_GainUserCredentials", "EngrLanScadaLanFW_GainUserCredentials",
-                        "CorpLanEngrLanFW_GainUserCredentials"}) {
+  for (const char* s :
+       {"CorpLanScadaLanFW_GainUserCredentials", "EngrLanScadaLanFW_GainUserCredentials",
+        "CorpLanEngrLanFW_GainUserCredentials"}) {
     v = evaluate(weak, s);
     EXPECT_EQ(v.time, 0.5) << s;
     EXPECT_EQ(v.cost, 1000.0);
@@ -131,8 +138,10 @@ TEST(AttackStepRules, FirewallCredentials)
 
 TEST(AttackStepRules, CredentialTimeByLetter)
 {
-  const std::pair<char, double> cases[] = {{'W', 0.5}, {'S', 72.0}, {'P', 168.0}, {'T', 336.0}, {'B', 504.0}};
-  for (const auto& [letter, time] : cases) EXPECT_EQ(credentialTime(letter), time) << letter;
+  const std::pair<char, double> cases[] = {
+      {'W', 0.5}, {'S', 72.0}, {'P', 168.0}, {'T', 336.0}, {'B', 504.0}};
+  for (const auto& [letter, time] : cases)
+    EXPECT_EQ(credentialTime(letter), time) << letter;
   for (char letter : {'N', 'x'}) {
     try {
       credentialTime(letter);
@@ -285,13 +294,15 @@ TEST(AttackStepRules, IdleStep)
 TEST(AttackStepRules, InvariantsAlongRandomWalks)
 {
   std::mt19937 rng(12345);
-  for (const FirewallModelLayout* layout : {&FirewallModelLayout::strong(), &FirewallModelLayout::weak()}) {
+  for (const FirewallModelLayout* layout :
+       {&FirewallModelLayout::strong(), &FirewallModelLayout::weak()}) {
     for (int walk = 0; walk < 200; ++walk) {
       FirewallTestState st(*layout);
       for (int n = 0; n < 30; ++n) {
         std::vector<int> candidates;
         for (int i = 0; i < 45; ++i)
-          if (applicable(st, layout->steps[i].name())) candidates.push_back(i);
+          if (applicable(st, layout->steps[i].name()))
+            candidates.push_back(i);
         ASSERT_FALSE(candidates.empty());
         const LayoutStep& step = layout->steps[candidates[rng() % candidates.size()]];
         const SlotView v(st, step);
@@ -309,9 +320,11 @@ TEST(AttackStepRules, InvariantsAlongRandomWalks)
         stepEffects(step.rules, kind, v);
         const std::vector<int>& slots = layout->outcomes[step.firstOutcome].slots;
         for (std::size_t p = 0; p < st.value.size(); ++p) {
-          if (st.value[p] == before[p]) continue;
+          if (st.value[p] == before[p])
+            continue;
           bool written = false;
-          for (int w = 0; w < step.writtenCount; ++w) written |= slots[w] == static_cast<int>(p);
+          for (int w = 0; w < step.writtenCount; ++w)
+            written |= slots[w] == static_cast<int>(p);
           EXPECT_TRUE(written) << step.name() << " wrote " << layout->variables[p].name;
         }
         EXPECT_EQ(st["Goal_GainNetworkAccessOnScadaNetwork"], st["SCADALAN_NetworkAccess"]);
@@ -343,6 +356,7 @@ TEST(FirewallUtility, Conversions)
       {FirewallUtility::detectionToUtility, 1, 1.4689777669099198e-12},
       {FirewallUtility::detectionToUtility, 1.5, 0.0},
   };
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.f(c.in), c.out) << c.in;
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(c.f(c.in), c.out) << c.in;
   EXPECT_TRUE(std::isnan(FirewallUtility::costToUtility(std::nan(""))));
 }

@@ -23,18 +23,18 @@
 namespace {
 
 struct ProgramResult {
-  std::string name;   // the golden file's name
+  std::string name;  // the golden file's name
   int exitCode = -1;
   std::string output;
 };
 
 // The program writes its file into dir, under the golden file's name, so the
 // name it echoes is the same as well.
-ProgramResult runProgram(const std::string& program, const std::string& dir, const std::string& name,
-               const std::string& seed)
+ProgramResult runProgram(const std::string& program, const std::string& dir,
+                         const std::string& name, const std::string& seed)
 {
-  const std::string command = "cd '" + dir + "' && '" + program + "' -a " + name + " -s " + seed +
-                              " -N 2000 > /dev/null 2>&1";
+  const std::string command = "cd '" + dir + "' && '" + program + "' -a " + name + " -s " + seed
+                              + " -N 2000 > /dev/null 2>&1";
   ProgramResult run;
   run.name = name;
   const int status = std::system(command.c_str());
@@ -64,14 +64,16 @@ TEST(FirewallGoldenFiles, BothProgramsReproduceTheirResultFiles)
     ASSERT_FALSE(golden.empty());
     // Not EXPECT_EQ on the whole text: a mismatch would print 160 kB.
     const std::string difference = FirstDifference(golden, run.output);
-    EXPECT_TRUE(difference.empty()) << run.name << " differs from the golden file at " << difference;
+    EXPECT_TRUE(difference.empty())
+        << run.name << " differs from the golden file at " << difference;
   }
   std::filesystem::remove_all(dir);
 }
 
 TEST(GoldenDiff, NamesTheFirstDifferingLine)
 {
-  const std::string golden = "#HEAD\n0,0.0\n1,0.0\n0,0.0\n1,0.0\n0,1.0\n1,1.0\n#META_DATA,BATCHES=3\n";
+  const std::string golden =
+      "#HEAD\n0,0.0\n1,0.0\n0,0.0\n1,0.0\n0,1.0\n1,1.0\n#META_DATA,BATCHES=3\n";
   struct Case {
     const char* what;
     std::string run;
@@ -82,8 +84,7 @@ TEST(GoldenDiff, NamesTheFirstDifferingLine)
       {"a value (variable 1's third line)",
        "#HEAD\n0,0.0\n1,0.0\n0,0.0\n1,0.0\n0,1.0\n1,0.5\n#META_DATA,BATCHES=3\n",
        "line 7 (variable 1, replication 2): golden 1.0, this run 0.5"},
-      {"a variable index", "#HEAD\n0,0.0\n2,0.0\n",
-       "line 3: golden \"1,0.0\", this run \"2,0.0\""},
+      {"a variable index", "#HEAD\n0,0.0\n2,0.0\n", "line 3: golden \"1,0.0\", this run \"2,0.0\""},
       {"the header", "#HEAD2\n0,0.0\n", "line 1: golden \"#HEAD\", this run \"#HEAD2\""},
       {"a run that stops early", "#HEAD\n0,0.0\n1,0.0\n",
        "line 4: golden \"0,0.0\", this run nothing (the file ends)"},

@@ -26,18 +26,16 @@
 
 namespace {
 
-struct Candidate
-{
+struct Candidate {
   int row;
-  double values[4];   // attractiveness, payoff, cost, detection
+  double values[4];  // attractiveness, payoff, cost, detection
   bool operator==(const Candidate& o) const
   {
     return row == o.row && std::memcmp(values, o.values, sizeof values) == 0;
   }
 };
 
-struct Decision
-{
+struct Decision {
   Step* chosen;
   std::vector<Candidate> firstLevel;
 };
@@ -56,9 +54,8 @@ Decision decide(TALVEKModel& m, std::vector<unsigned char>& state, int mode)
   m.recalculateAdversaryDecisionWeights(mode);
   Decision d{m.decisionTree.bestNextStep(), {}};
   for (StateLookAheadNode* c : m.searchTree.root->children)
-    d.firstLevel.push_back({c->stepIndex,
-                            {c->attractiveness, c->searchPayoff, c->searchCost,
-                             c->searchDetection}});
+    d.firstLevel.push_back(
+        {c->stepIndex, {c->attractiveness, c->searchPayoff, c->searchCost, c->searchDetection}});
   m.SetState(state.data());
   return d;
 }
@@ -70,8 +67,8 @@ void expectSameDecision(TALVEKModel& m, std::vector<unsigned char>& state, int h
   const Decision fast = decide(m, state, TALVEKModel::Cached);
   const Decision plain = decide(m, state, TALVEKModel::Plain);
   ASSERT_NE(plain.chosen, nullptr);
-  EXPECT_EQ(fast.chosen, plain.chosen) << fast.chosen->attackStepName << " instead of "
-                                       << plain.chosen->attackStepName;
+  EXPECT_EQ(fast.chosen, plain.chosen)
+      << fast.chosen->attackStepName << " instead of " << plain.chosen->attackStepName;
   EXPECT_FALSE(plain.firstLevel.empty());
   EXPECT_TRUE(fast.firstLevel == plain.firstLevel);
 }
@@ -107,7 +104,8 @@ void checkModel()
   }
 
   int states = 200;
-  if (const char* text = std::getenv("ZILVEX_IDENTITY_STATES"); text != nullptr && std::atoi(text) > 0)
+  if (const char* text = std::getenv("ZILVEX_IDENTITY_STATES");
+      text != nullptr && std::atoi(text) > 0)
     states = std::min(states, std::atoi(text));
   std::mt19937 rng(4711);
   std::vector<unsigned char> state(initial.size());

@@ -18,21 +18,25 @@ const FirewallModelLayout& W = FirewallModelLayout::weak();
 int outcomeIndex(const FirewallModelLayout& l, const std::string& name)
 {
   for (int k = 0; k < static_cast<int>(l.outcomes.size()); ++k)
-    if (name == l.outcomes[k].name) return k;
+    if (name == l.outcomes[k].name)
+      return k;
   return -1;
 }
 
 std::string actionName(const FirewallModelLayout& l, int a)
 {
-  return a < FirewallModelLayout::kDecisions ? l.decisions[a].name : l.outcomes[a - FirewallModelLayout::kDecisions].name;
+  return a < FirewallModelLayout::kDecisions ? l.decisions[a].name
+                                             : l.outcomes[a - FirewallModelLayout::kDecisions].name;
 }
 
 // Number of slots (outcomes and decisions) that name the variable at p.
 int slotsNaming(const FirewallModelLayout& l, int p)
 {
   int n = 0;
-  for (const LayoutOutcome& o : l.outcomes) n += static_cast<int>(std::count(o.slots.begin(), o.slots.end(), p));
-  for (const LayoutDecision& d : l.decisions) n += static_cast<int>(std::count(d.slots, d.slots + 3, p));
+  for (const LayoutOutcome& o : l.outcomes)
+    n += static_cast<int>(std::count(o.slots.begin(), o.slots.end(), p));
+  for (const LayoutDecision& d : l.decisions)
+    n += static_cast<int>(std::count(d.slots, d.slots + 3, p));
   return n;
 }
 
@@ -40,7 +44,8 @@ std::vector<int> actionsOf(const std::vector<LayoutArc>& arcs, int p)
 {
   std::vector<int> out;
   for (const LayoutArc& a : arcs)
-    if (a.first == p) out.push_back(a.second);
+    if (a.first == p)
+      out.push_back(a.second);
   return out;
 }
 
@@ -65,7 +70,10 @@ TEST(FirewallLayoutStrong, StateVariableTable)
   for (int p = 0; p < 196; ++p) {
     const SVKind k = S.variables[p].kind;
     ++count[k];
-    const SVKind block = p <= 32 ? SVKind::Access : p <= 36 ? SVKind::Knowledge : p <= 47 ? SVKind::Skill : k;
+    const SVKind block = p <= 32   ? SVKind::Access
+                         : p <= 36 ? SVKind::Knowledge
+                         : p <= 47 ? SVKind::Skill
+                                   : k;
     EXPECT_EQ(k, block) << p;
     if (p >= 48 && p <= 103) {
       EXPECT_NE(valueTypeOf(k), SVValueType::Short) << p;
@@ -77,10 +85,16 @@ TEST(FirewallLayoutStrong, StateVariableTable)
 
   // The initial values, checked by the naming rules of the model rather
   // than position by position.
-  const std::set<std::string> accessOne = {
-      "InsiderAccess", "EngrLAN_NetworkAccess", "SSHServer_UIAccess", "LinuxOS_UIAccess",
-      "EngrWorkstation_UIAccess", "SSHServer_LogicalAccess", "LinuxOS_LogicalAccess",
-      "EngrWorkstation_LogicalAccess", "SSHServer_HasUserCredentials", "LinuxOS_HasUserCredentials"};
+  const std::set<std::string> accessOne = {"InsiderAccess",
+                                           "EngrLAN_NetworkAccess",
+                                           "SSHServer_UIAccess",
+                                           "LinuxOS_UIAccess",
+                                           "EngrWorkstation_UIAccess",
+                                           "SSHServer_LogicalAccess",
+                                           "LinuxOS_LogicalAccess",
+                                           "EngrWorkstation_LogicalAccess",
+                                           "SSHServer_HasUserCredentials",
+                                           "LinuxOS_HasUserCredentials"};
   auto endsWith = [](const std::string& s, const std::string& t) {
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
   };
@@ -89,31 +103,39 @@ TEST(FirewallLayoutStrong, StateVariableTable)
       const bool one = accessOne.count(v.name) || endsWith(v.name, "_PhysicalAccess");
       EXPECT_EQ(v.initial, one ? 1.0f : 0.0f) << v.name;
     } else if (v.kind == SVKind::Skill) {
-      const bool one = v.name == "NetworkPenetration" || v.name == "KineticEquipmentAttack" ||
-                       v.name == "BasicCyberOffense";
+      const bool one = v.name == "NetworkPenetration" || v.name == "KineticEquipmentAttack"
+                       || v.name == "BasicCyberOffense";
       EXPECT_EQ(v.initial, one ? 1.0f : 0.0f) << v.name;
     } else if (v.kind == SVKind::SystemChar) {
       const char want = v.name.rfind("SSHServer", 0) == 0 || v.name.rfind("LinuxOS", 0) == 0 ? 'S'
-                        : v.name.rfind("HMI", 0) == 0 || v.name.rfind("EngrWorkstation", 0) == 0 ? 'N'
-                                                                                                  : 'T';
+                        : v.name.rfind("HMI", 0) == 0 || v.name.rfind("EngrWorkstation", 0) == 0
+                            ? 'N'
+                            : 'T';
       EXPECT_EQ(static_cast<char>(v.initial), want) << v.name;
     } else if (v.kind != SVKind::SystemFloat) {
       EXPECT_EQ(v.initial, 0.0f) << v.name;
     }
   }
   const std::map<std::string, float> floats = {
-      {"cyberAttackAttribution", 0.001f},        {"hourlyRateAdversary", 40.0f},
-      {"LinuxOS_remoteAccessHardening", 6.0f},   {"SSHServer_strengthOfUserAuthentication", 4.0f},
-      {"HMI_strengthOfUserAuthentication", 0.0f}, {"CorpLanEngrLanFW_strengthOfUserAuthentication", 8.0f},
-      {"EngrLAN_physicalNetworkProtection", 4.0f}, {"SCADALAN_rogueDeviceDetection", 3.0f},
-      {"CorpLanScadaLanFW_firewallConfigDetection", 5.0f}, {"HMI_physicalAttackAttribution", 2.0f}};
-  for (const auto& [name, value] : floats) EXPECT_EQ(S.variables[S.positionOf(name)].initial, value) << name;
+      {"cyberAttackAttribution", 0.001f},
+      {"hourlyRateAdversary", 40.0f},
+      {"LinuxOS_remoteAccessHardening", 6.0f},
+      {"SSHServer_strengthOfUserAuthentication", 4.0f},
+      {"HMI_strengthOfUserAuthentication", 0.0f},
+      {"CorpLanEngrLanFW_strengthOfUserAuthentication", 8.0f},
+      {"EngrLAN_physicalNetworkProtection", 4.0f},
+      {"SCADALAN_rogueDeviceDetection", 3.0f},
+      {"CorpLanScadaLanFW_firewallConfigDetection", 5.0f},
+      {"HMI_physicalAttackAttribution", 2.0f}};
+  for (const auto& [name, value] : floats)
+    EXPECT_EQ(S.variables[S.positionOf(name)].initial, value) << name;
 }
 
 TEST(FirewallLayoutStrong, CreationOrder)
 {
   ASSERT_EQ(S.creationOrder.size(), 196u);
-  for (int i = 0; i <= 104; ++i) EXPECT_EQ(S.creationOrder[i], i);
+  for (int i = 0; i <= 104; ++i)
+    EXPECT_EQ(S.creationOrder[i], i);
   EXPECT_EQ(S.creationOrder[105], 195);
   for (int i = 0; i < 45; ++i) {
     EXPECT_EQ(S.creationOrder[106 + 2 * i], 150 + i);
@@ -123,8 +145,9 @@ TEST(FirewallLayoutStrong, CreationOrder)
 
 TEST(FirewallLayoutStrong, StepsOutcomesAndSlots)
 {
-  const int slots[45] = {54, 51, 56, 51, 57, 51, 53, 51, 53, 52, 52, 54, 53, 56, 56, 56, 55, 51, 47, 55, 51, 54, 51,
-                         51, 54, 56, 53, 51, 51, 57, 54, 56, 57, 57, 56, 55, 58, 53, 54, 54, 56, 54, 52, 51, 53};
+  const int slots[45] = {54, 51, 56, 51, 57, 51, 53, 51, 53, 52, 52, 54, 53, 56, 56,
+                         56, 55, 51, 47, 55, 51, 54, 51, 51, 54, 56, 53, 51, 51, 57,
+                         54, 56, 57, 57, 56, 55, 58, 53, 54, 54, 56, 54, 52, 51, 53};
   const int written[45] = {1, 1, 1, 1, 3, 1, 2, 1, 1, 2, 1, 1, 2, 1, 3, 2, 2, 1, 0, 2, 1, 1, 1,
                            1, 1, 2, 2, 1, 1, 1, 1, 1, 1, 3, 1, 2, 2, 2, 1, 1, 3, 1, 2, 1, 2};
   const std::set<int> deterministic = {4, 18, 25, 29, 32, 33, 36};
@@ -143,7 +166,8 @@ TEST(FirewallLayoutStrong, StepsOutcomesAndSlots)
       // Step-specific variables, own chosen flag, the 45 weights, MakeDecision.
       const int k0 = slots[i] - 47;
       EXPECT_EQ(o.slots[k0], 105 + i);
-      for (int j = 0; j < 45; ++j) EXPECT_EQ(o.slots[k0 + 1 + j], 150 + j);
+      for (int j = 0; j < 45; ++j)
+        EXPECT_EQ(o.slots[k0 + 1 + j], 150 + j);
       EXPECT_EQ(o.slots.back(), 195);
     }
   }
@@ -158,14 +182,16 @@ TEST(FirewallLayoutStrong, StepsOutcomesAndSlots)
   // 4779 outcome slots: 4543 short, 192 float, 38 char and 6 bool.
   std::map<SVValueType, int> byType;
   for (const LayoutOutcome& o : S.outcomes)
-    for (int p : o.slots) ++byType[valueTypeOf(S.variables[p].kind)];
+    for (int p : o.slots)
+      ++byType[valueTypeOf(S.variables[p].kind)];
   EXPECT_EQ(byType[SVValueType::Short], 4543);
   EXPECT_EQ(byType[SVValueType::Float], 192);
   EXPECT_EQ(byType[SVValueType::Char], 38);
   EXPECT_EQ(byType[SVValueType::Bool], 6);
 
   // Every variable is named by at least two slots; sharing counts are 2 plus that.
-  for (int p = 0; p < 196; ++p) EXPECT_GE(slotsNaming(S, p), 2) << S.variables[p].name;
+  for (int p = 0; p < 196; ++p)
+    EXPECT_GE(slotsNaming(S, p), 2) << S.variables[p].name;
   EXPECT_EQ(2 + slotsNaming(S, 195), 136);
   EXPECT_EQ(2 + slotsNaming(S, 150 + 7), 92);
   EXPECT_EQ(2 + slotsNaming(S, 105 + 7), 5);
@@ -180,10 +206,12 @@ TEST(FirewallLayoutStrong, RulesReadExactlyTheStepSpecificVariables)
     const LayoutOutcome& o = S.outcomes[st.firstOutcome];
     std::set<int> used;
     for (int r : st.rules.role)
-      if (r >= 0) used.insert(r);
+      if (r >= 0)
+        used.insert(r);
     const int specific = st.slotCount - 47;
     EXPECT_EQ(static_cast<int>(used.size()), specific) << st.name();
-    for (int k : used) EXPECT_LT(k, specific) << st.name();
+    for (int k : used)
+      EXPECT_LT(k, specific) << st.name();
     // Written variables are exactly the access variables and the goal the rules may set.
     for (int w = 0; w < st.writtenCount; ++w) {
       const SVKind kind = S.variables[o.slots[w]].kind;
@@ -195,24 +223,26 @@ TEST(FirewallLayoutStrong, RulesReadExactlyTheStepSpecificVariables)
 TEST(FirewallLayoutStrong, IdentifiersAndArrays)
 {
   const int base = 2;  // the reward model's own two actions come first
-  EXPECT_EQ(base + S.actionIdOffset(45), 2);                       // first outcome
-  EXPECT_EQ(base + S.actionIdOffset(81), 38);                      // DoNothingOutcome1Step
+  EXPECT_EQ(base + S.actionIdOffset(45), 2);  // first outcome
+  EXPECT_EQ(base + S.actionIdOffset(81), 38);  // DoNothingOutcome1Step
   EXPECT_EQ(actionName(S, 81), "DoNothingOutcome1Step");
-  EXPECT_EQ(base + S.actionIdOffset(133), 90);                     // last outcome
+  EXPECT_EQ(base + S.actionIdOffset(133), 90);  // last outcome
   EXPECT_EQ(base + S.actionIdOffset(0), 91);
   EXPECT_EQ(base + S.actionIdOffset(18), 109);
   EXPECT_EQ(base + S.actionIdOffset(44), 135);
   EXPECT_EQ(base + FirewallModelLayout::preselectIdOffset(), 136);
   EXPECT_EQ(base + S.groupIdOffset(0), 137);
   EXPECT_EQ(base + S.groupIdOffset(17), 154);
-  EXPECT_EQ(base + S.groupIdOffset(18), 38);                       // the idle outcome itself
+  EXPECT_EQ(base + S.groupIdOffset(18), 38);  // the idle outcome itself
   EXPECT_EQ(base + S.groupIdOffset(19), 155);
   EXPECT_EQ(base + S.groupIdOffset(44), 180);
   EXPECT_EQ(base + S.groupIdOffset(45), 181);
   EXPECT_EQ(base + FirewallModelLayout::kIdentifiers, 182);
   for (int i = 0; i < 45; ++i) {
-    if (i == 18) continue;
-    EXPECT_EQ(base + S.actionIdOffset(45 + S.steps[i].firstOutcome), i < 18 ? 2 + 2 * i : 2 * i + 1);
+    if (i == 18)
+      continue;
+    EXPECT_EQ(base + S.actionIdOffset(45 + S.steps[i].firstOutcome),
+              i < 18 ? 2 + 2 * i : 2 * i + 1);
   }
   EXPECT_EQ(S.groupName(0), "CorpLAN_GainNetworkAccessViaNetworkNodeGroup");
   EXPECT_EQ(S.groupName(18), "DoNothingOutcome1Step");
@@ -233,7 +263,8 @@ TEST(FirewallLayoutStrong, Arcs)
   }
   EXPECT_EQ(A[135], LayoutArc(195, 45));
   EXPECT_EQ(A[136], LayoutArc(105, 45));
-  for (int j = 0; j < 45; ++j) EXPECT_EQ(A[137 + j], LayoutArc(150 + j, 45));
+  for (int j = 0; j < 45; ++j)
+    EXPECT_EQ(A[137 + j], LayoutArc(150 + j, 45));
   const std::vector<LayoutArc> further = {{2, 45}, {77, 45}, {99, 45}, {6, 45}, {13, 45}};
   EXPECT_EQ(std::vector<LayoutArc>(A.begin() + 182, A.begin() + 187), further);
   EXPECT_EQ(A[2007], LayoutArc(195, 81));
@@ -251,12 +282,17 @@ TEST(FirewallLayoutStrong, Arcs)
   EXPECT_EQ(affect.size(), A.size());
   const std::set<LayoutArc> enable(E.begin(), E.end());
   EXPECT_EQ(enable.size(), E.size());
-  for (const LayoutArc& e : E) EXPECT_TRUE(affect.count(e));
-  for (const LayoutArc& a : A) EXPECT_NE(S.variables[a.first].kind, SVKind::Skill);
+  for (const LayoutArc& e : E)
+    EXPECT_TRUE(affect.count(e));
+  for (const LayoutArc& a : A)
+    EXPECT_NE(S.variables[a.first].kind, SVKind::Skill);
   std::set<int> named;
-  for (const LayoutArc& a : A) named.insert(a.first);
+  for (const LayoutArc& a : A)
+    named.insert(a.first);
   EXPECT_EQ(named.size(), 185u);
-  EXPECT_TRUE(std::is_sorted(A.begin(), A.end(), [](const LayoutArc& x, const LayoutArc& y) { return x.second < y.second; }));
+  EXPECT_TRUE(std::is_sorted(A.begin(), A.end(), [](const LayoutArc& x, const LayoutArc& y) {
+    return x.second < y.second;
+  }));
 
   // Resulting per-variable lists.
   EXPECT_EQ(actionsOf(A, 195).size(), 134u);
@@ -267,11 +303,12 @@ TEST(FirewallLayoutStrong, Arcs)
     EXPECT_EQ(actionsOf(A, 105 + j).size(), j == 18 ? 2u : 3u);
     EXPECT_EQ(actionsOf(E, 105 + j).size(), j == 18 ? 1u : 2u);
   }
-  const std::vector<int> goalActions = {53, 54, 63, 64, 73, 74, 75, 76, 110, 111, 116, 117, 124, 125, 128, 129};
+  const std::vector<int> goalActions = {53,  54,  63,  64,  73,  74,  75,  76,
+                                        110, 111, 116, 117, 124, 125, 128, 129};
   EXPECT_EQ(actionsOf(A, 104), goalActions);
   EXPECT_EQ(actionsOf(E, 104), goalActions);
-  const std::vector<int> corpLanAffecting = {45, 46, 49, 50, 53, 54, 55, 56, 77, 78,
-                                            94, 95, 102, 103, 106, 107, 124, 125, 130, 131};
+  const std::vector<int> corpLanAffecting = {45, 46, 49,  50,  53,  54,  55,  56,  77,  78,
+                                             94, 95, 102, 103, 106, 107, 124, 125, 130, 131};
   EXPECT_EQ(actionsOf(A, 2), corpLanAffecting);
   EXPECT_EQ(actionsOf(E, 2).size(), 16u);
   EXPECT_EQ(actionsOf(A, 99).size(), 56u);
@@ -290,8 +327,9 @@ TEST(FirewallLayoutWeak, DiffersOnlyWhereTheConfigurationSays)
   ASSERT_EQ(W.variables.size(), 196u);
 
   // 34 positions hold another variable; every variable keeps its kind.
-  const std::set<int> moved = {0,  1,  2,  3,  9,  10, 11, 12, 13, 30, 32, 44, 45, 52, 54, 64, 65,
-                               66, 67, 69, 70, 73, 74, 76, 77, 78, 89, 90, 91, 92, 128, 129, 173, 174};
+  const std::set<int> moved = {0,  1,  2,  3,  9,  10, 11,  12,  13,  30, 32, 44,
+                               45, 52, 54, 64, 65, 66, 67,  69,  70,  73, 74, 76,
+                               77, 78, 89, 90, 91, 92, 128, 129, 173, 174};
   for (int p = 0; p < 196; ++p) {
     EXPECT_EQ(W.variables[p].name != S.variables[p].name, moved.count(p) == 1) << p;
     const int q = S.positionOf(W.variables[p].name);
@@ -333,13 +371,17 @@ TEST(FirewallLayoutWeak, DiffersOnlyWhereTheConfigurationSays)
   EXPECT_EQ(W.variables[idle.slots[19]].name, "DoNothingWeight");
   EXPECT_EQ(W.variables[idle.slots[24]].name, "EngrWorkstation_GainLogicalAccessWeight");
   EXPECT_EQ(W.variables[idle.slots[25]].name, "EngrLAN_GainNetworkAccessViaConnectedNetworkWeight");
-  const LayoutOutcome& ewFailure = W.outcomes[outcomeIndex(W, "EngrWorkstation_GainLogicalAccessFailureStep")];
+  const LayoutOutcome& ewFailure =
+      W.outcomes[outcomeIndex(W, "EngrWorkstation_GainLogicalAccessFailureStep")];
   EXPECT_EQ(ewFailure.slots.size(), 54u);
   EXPECT_EQ(W.variables[ewFailure.slots[7]].name, "EngrWorkstation_GainLogicalAccessChosen");
   EXPECT_EQ(W.variables[ewFailure.slots[31]].name, "EngrWorkstation_GainLogicalAccessWeight");
-  EXPECT_EQ(W.variables[ewFailure.slots[32]].name, "EngrLAN_GainNetworkAccessViaConnectedNetworkWeight");
-  const LayoutOutcome& elSuccess = W.outcomes[outcomeIndex(W, "EngrLAN_GainNetworkAccessViaConnectedNetworkSuccessStep")];
-  EXPECT_EQ(W.variables[elSuccess.slots[4]].name, "EngrLAN_GainNetworkAccessViaConnectedNetworkChosen");
+  EXPECT_EQ(W.variables[ewFailure.slots[32]].name,
+            "EngrLAN_GainNetworkAccessViaConnectedNetworkWeight");
+  const LayoutOutcome& elSuccess =
+      W.outcomes[outcomeIndex(W, "EngrLAN_GainNetworkAccessViaConnectedNetworkSuccessStep")];
+  EXPECT_EQ(W.variables[elSuccess.slots[4]].name,
+            "EngrLAN_GainNetworkAccessViaConnectedNetworkChosen");
   EXPECT_EQ(W.variables[elSuccess.slots[28]].name, "EngrWorkstation_GainLogicalAccessWeight");
   EXPECT_EQ(W.variables[elSuccess.slots[50]].name, "MakeDecision");
 
@@ -372,7 +414,8 @@ TEST(FirewallLayoutWeak, Arcs)
     EXPECT_EQ(A[first].second, a);
     EXPECT_EQ(A[first + 52].second, a);
     std::vector<int> last;
-    for (int k = first + 47; k < first + 53; ++k) last.push_back(A[k].first);
+    for (int k = first + 47; k < first + 53; ++k)
+      last.push_back(A[k].first);
     EXPECT_EQ(last, std::vector<int>({24, 9, 0, 70, 99, 102}));
     EXPECT_EQ(actionsOf(std::vector<LayoutArc>(E.begin(), E.end()), 128).size(), 2u);
   }
@@ -387,20 +430,25 @@ TEST(FirewallLayoutWeak, Arcs)
   EXPECT_EQ(E.back(), LayoutArc(6, 133));
   std::vector<LayoutArc> ewEnables;
   for (const LayoutArc& e : E)
-    if (e.second == 90 || e.second == 92) ewEnables.push_back(e);
+    if (e.second == 90 || e.second == 92)
+      ewEnables.push_back(e);
   EXPECT_EQ(ewEnables, std::vector<LayoutArc>({{128, 90}, {24, 90}, {129, 92}, {16, 92}}));
 
   // Index form differs from the strong tables in 275 and 44 entries.
   int affectDiff = 0, enableDiff = 0;
-  for (std::size_t i = 0; i < A.size(); ++i) affectDiff += A[i] != S.affectArcs[i];
-  for (std::size_t i = 0; i < E.size(); ++i) enableDiff += E[i] != S.enableArcs[i];
+  for (std::size_t i = 0; i < A.size(); ++i)
+    affectDiff += A[i] != S.affectArcs[i];
+  for (std::size_t i = 0; i < E.size(); ++i)
+    enableDiff += E[i] != S.enableArcs[i];
   EXPECT_EQ(affectDiff, 275);
   EXPECT_EQ(enableDiff, 44);
 
   // By name, each action's pairs are the strong ones, but for the exchanged weights.
   auto swapWeights = [](const std::string& n) {
-    if (n == "EngrWorkstation_GainLogicalAccessWeight") return std::string("EngrLAN_GainNetworkAccessViaConnectedNetworkWeight");
-    if (n == "EngrLAN_GainNetworkAccessViaConnectedNetworkWeight") return std::string("EngrWorkstation_GainLogicalAccessWeight");
+    if (n == "EngrWorkstation_GainLogicalAccessWeight")
+      return std::string("EngrLAN_GainNetworkAccessViaConnectedNetworkWeight");
+    if (n == "EngrLAN_GainNetworkAccessViaConnectedNetworkWeight")
+      return std::string("EngrWorkstation_GainLogicalAccessWeight");
     return n;
   };
   std::map<std::string, std::vector<std::string>> strongByAction, weakByAction;

@@ -23,22 +23,25 @@ struct ProgramRun {
   std::vector<std::string> lines;
 };
 
-ProgramRun runProgram(const std::string& program, const std::string& dir, const std::string& file, const std::string& extra)
+ProgramRun runProgram(const std::string& program, const std::string& dir, const std::string& file,
+                      const std::string& extra)
 {
   const std::string out = dir + "/" + file;
-  const std::string command = "'" + program + "' -N 1000 -a '" + out + "' " + extra + " > '" + out + ".stdout' 2> '" +
-                              out + ".stderr'";
+  const std::string command = "'" + program + "' -N 1000 -a '" + out + "' " + extra + " > '" + out
+                              + ".stdout' 2> '" + out + ".stderr'";
   ProgramRun run;
   const int status = std::system(command.c_str());
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::ifstream in(out);
-  for (std::string line; std::getline(in, line);) run.lines.push_back(line);
+  for (std::string line; std::getline(in, line);)
+    run.lines.push_back(line);
   return run;
 }
 
 std::vector<std::string> observations(const ProgramRun& run)
 {
-  if (run.lines.size() < 3) return {};
+  if (run.lines.size() < 3)
+    return {};
   return std::vector<std::string>(run.lines.begin() + 2, run.lines.end() - 1);
 }
 
@@ -64,10 +67,12 @@ void checkResultFile(const ProgramRun& run, const std::string& seed)
     ASSERT_TRUE(value == 0.0 || value == 1.0) << line;
     byVariable[id].push_back(value);
   }
-  for (const std::vector<double>& v : byVariable) ASSERT_EQ(v.size(), 1000u);
+  for (const std::vector<double>& v : byVariable)
+    ASSERT_EQ(v.size(), 1000u);
   for (int batch = 0; batch < 1000; ++batch) {
     EXPECT_EQ(byVariable[0][batch], 0.0);  // nothing is reached at time 0
-    for (int id = 1; id < 13; ++id) EXPECT_GE(byVariable[id][batch], byVariable[id - 1][batch]) << batch;
+    for (int id = 1; id < 13; ++id)
+      EXPECT_GE(byVariable[id][batch], byVariable[id - 1][batch]) << batch;
   }
 }
 
@@ -96,7 +101,8 @@ TEST(FirewallPrograms, WeakRunIsComplete)
   checkResultFile(run, "31415");
   // Some batches reach the goal by the last instant.
   int reached = 0;
-  for (const std::string& line : observations(run)) reached += line.rfind("12,1", 0) == 0;
+  for (const std::string& line : observations(run))
+    reached += line.rfind("12,1", 0) == 0;
   EXPECT_GT(reached, 0);
   std::filesystem::remove_all(dir);
 }
@@ -110,6 +116,7 @@ TEST(FirewallPrograms, ReportSizeIsLimitedToWhatOneMessageCarries)
     EXPECT_EQ(r.code, 1) << program;
     EXPECT_NE(r.err.find("so this model allows at most -n 20648880\n"), std::string::npos) << r.err;
   }
-  RunResult largest = RunProgramIn("firewall_programs", STRONG_PROGRAM, {"-N", "1", "-n", "20648880"}, "env");
+  RunResult largest =
+      RunProgramIn("firewall_programs", STRONG_PROGRAM, {"-N", "1", "-n", "20648880"}, "env");
   EXPECT_EQ(largest.code, 0) << largest.err;
 }

@@ -19,9 +19,11 @@ struct Observation {
 std::optional<Observation> ParseObservation(const std::string& line)
 {
   const std::size_t comma = line.find(',');
-  if (comma == 0 || comma == std::string::npos) return std::nullopt;
+  if (comma == 0 || comma == std::string::npos)
+    return std::nullopt;
   for (std::size_t i = 0; i < comma; ++i) {
-    if (line[i] < '0' || line[i] > '9') return std::nullopt;
+    if (line[i] < '0' || line[i] > '9')
+      return std::nullopt;
   }
   return Observation{line.substr(0, comma), line.substr(comma + 1)};
 }
@@ -35,7 +37,8 @@ std::string Quoted(const std::vector<std::string>& lines, std::size_t i)
 
 std::string FirstDifference(const std::string& golden, const std::string& run)
 {
-  if (golden == run) return "";
+  if (golden == run)
+    return "";
   const std::vector<std::string> expected = Lines(golden);
   const std::vector<std::string> actual = Lines(run);
   // Observations of one variable come in replication order across the
@@ -46,10 +49,12 @@ std::string FirstDifference(const std::string& golden, const std::string& run)
     const std::optional<Observation> want =
         i < expected.size() ? ParseObservation(expected[i]) : std::nullopt;
     if (same) {
-      if (want) ++replications[want->variable];
+      if (want)
+        ++replications[want->variable];
       continue;
     }
-    const std::optional<Observation> got = i < actual.size() ? ParseObservation(actual[i]) : std::nullopt;
+    const std::optional<Observation> got =
+        i < actual.size() ? ParseObservation(actual[i]) : std::nullopt;
     std::ostringstream out;
     out << "line " << i + 1;
     if (want && got && want->variable == got->variable) {

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TEST_GOLDENDIFF_H
-#define ZILVEX_TEST_GOLDENDIFF_H
+#ifndef ZILVEX_TESTS_MODELS_GOLDENDIFF_H
+#define ZILVEX_TESTS_MODELS_GOLDENDIFF_H
 
 // Where an ASCII result file first departs from its golden copy, in words a
 // reader can act on.
@@ -13,4 +13,4 @@
 // so.
 std::string FirstDifference(const std::string& golden, const std::string& run);
 
-#endif
+#endif  // ZILVEX_TESTS_MODELS_GOLDENDIFF_H

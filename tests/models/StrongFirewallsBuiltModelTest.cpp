@@ -21,8 +21,7 @@
 namespace {
 
 // Counts the uniforms drawn, from a fixed sequence.
-class CountingGenerator : public RandomNumberGenerator
-{
+class CountingGenerator : public RandomNumberGenerator {
 public:
   int draws = 0;
   double rnd() override
@@ -37,8 +36,7 @@ private:
   std::uint64_t state = 1;
 };
 
-class StrongFirewallsBuiltModel : public ::testing::Test
-{
+class StrongFirewallsBuiltModel : public ::testing::Test {
 protected:
   static void SetUpTestSuite()
   {
@@ -60,15 +58,23 @@ protected:
   static BaseStateVariableClass* sv(const std::string& name)
   {
     for (BaseStateVariableClass* v : model->stateVariables)
-      if (name == v->name) return v;
+      if (name == v->name)
+        return v;
     return nullptr;
   }
-  static short value(const std::string& name) { return *static_cast<TALVEKStateVariable<short>*>(sv(name))->secondValue; }
-  static void setValue(const std::string& name, short v) { *static_cast<TALVEKStateVariable<short>*>(sv(name))->secondValue = v; }
+  static short value(const std::string& name)
+  {
+    return *static_cast<TALVEKStateVariable<short>*>(sv(name))->secondValue;
+  }
+  static void setValue(const std::string& name, short v)
+  {
+    *static_cast<TALVEKStateVariable<short>*>(sv(name))->secondValue = v;
+  }
   static BaseActionClass* action(const std::string& name)
   {
     for (int i = 0; i < model->NumActions; ++i)
-      if (name == model->actions[i]->name) return model->actions[i];
+      if (name == model->actions[i]->name)
+        return model->actions[i];
     return nullptr;
   }
   // The step whose weight is 1 (the adversary's current choice), or -1.
@@ -76,7 +82,8 @@ protected:
   {
     int chosen = -1, ones = 0;
     for (int i = 0; i < 45; ++i)
-      if (*static_cast<TALVEKStateVariable<short>*>(model->stateVariables[150 + i])->secondValue == 1) {
+      if (*static_cast<TALVEKStateVariable<short>*>(model->stateVariables[150 + i])->secondValue
+          == 1) {
         chosen = i;
         ++ones;
       }
@@ -137,15 +144,18 @@ TEST_F(StrongFirewallsBuiltModel, StructureArcsLinksAndRewards)
   EXPECT_EQ(model->groups[45]->memberCount, 45);
   EXPECT_STREQ(model->groups[1]->name, "CorpLanScadaLanFW_GainUserCredentialsGroup");
   EXPECT_EQ(model->groups[1]->actionId, 138);
-  EXPECT_EQ(model->groups[1]->members[0], action("CorpLanScadaLanFW_GainUserCredentialsFailureStep"));
-  EXPECT_EQ(model->groups[1]->members[1], action("CorpLanScadaLanFW_GainUserCredentialsSuccessStep"));
+  EXPECT_EQ(model->groups[1]->members[0],
+            action("CorpLanScadaLanFW_GainUserCredentialsFailureStep"));
+  EXPECT_EQ(model->groups[1]->members[1],
+            action("CorpLanScadaLanFW_GainUserCredentialsSuccessStep"));
   EXPECT_EQ(model->unusedPreselectGroup().actionId, 136);
   EXPECT_STREQ(model->unusedPreselectGroup().name, "default");
 
   List<BaseGroupClass> groups;
   model->listGroups(&groups);
   ASSERT_EQ(groups.getNumItems(), 46);
-  for (int g = 0; g < 46; ++g) EXPECT_NE(groups.getItem(g)->actionId, 136);
+  for (int g = 0; g < 46; ++g)
+    EXPECT_NE(groups.getItem(g)->actionId, 136);
 
   for (int i = 0; i < 45; ++i) {
     BaseActionClass* d = model->actions[i];
@@ -166,13 +176,15 @@ TEST_F(StrongFirewallsBuiltModel, StructureArcsLinksAndRewards)
 
   // The first decision: MakeDecision 1, exactly one weight 1, nothing chosen.
   EXPECT_EQ(value("MakeDecision"), 1);
-  EXPECT_EQ(chosenStep(), 14);   // circumventing the engineering/SCADA firewall
-  for (int i = 0; i < 45; ++i) EXPECT_EQ(*static_cast<TALVEKStateVariable<short>*>(model->stateVariables[105 + i])->secondValue, 0);
+  EXPECT_EQ(chosenStep(), 14);  // circumventing the engineering/SCADA firewall
+  for (int i = 0; i < 45; ++i)
+    EXPECT_EQ(
+        *static_cast<TALVEKStateVariable<short>*>(model->stateVariables[105 + i])->secondValue, 0);
   // The decision is cached under the state it was made in, before the
   // weight and MakeDecision were raised.
   std::vector<unsigned char> state(474);
   model->CurrentState(state.data());
-  EXPECT_EQ(state[0], 1);    // SSHServer_UIAccess, the first two bytes
+  EXPECT_EQ(state[0], 1);  // SSHServer_UIAccess, the first two bytes
   EXPECT_EQ(state[472], 1);  // MakeDecision, the last two
   state[382 + 2 * 14] = 0;
   state[472] = 0;
@@ -184,7 +196,8 @@ TEST_F(StrongFirewallsBuiltModel, StructureArcsLinksAndRewards)
   BaseStateVariableClass* md = sv("MakeDecision");
   EXPECT_EQ(md->getNumAffectingActions(), 134);
   EXPECT_EQ(md->getNumEnabledActions(), 45);
-  for (int i = 0; i < 134; ++i) EXPECT_EQ(md->getAffectingAction(i), model->actions[i]);
+  for (int i = 0; i < 134; ++i)
+    EXPECT_EQ(md->getAffectingAction(i), model->actions[i]);
   for (int i = 0; i < 45; ++i) {
     BaseStateVariableClass* w = model->stateVariables[150 + i];
     EXPECT_EQ(w->getNumAffectingActions(), 90);
@@ -203,16 +216,18 @@ TEST_F(StrongFirewallsBuiltModel, StructureArcsLinksAndRewards)
 
   // The first outcome's affected and enabling lists, in arc order.
   std::vector<std::string> affected;
-  for (int i = 0; i < first->affectedSVs.getNumItems(); ++i) affected.push_back(first->affectedSVs.getItem(i)->name);
+  for (int i = 0; i < first->affectedSVs.getNumItems(); ++i)
+    affected.push_back(first->affectedSVs.getItem(i)->name);
   ASSERT_EQ(affected.size(), 52u);
   EXPECT_EQ(affected[0], "MakeDecision");
   EXPECT_EQ(affected[1], "CorpLAN_GainNetworkAccessViaNetworkNodeChosen");
   EXPECT_EQ(affected[2], "CorpLAN_GainNetworkAccessViaNetworkNodeWeight");
   EXPECT_EQ(affected[46], "CorpLanScadaLanFW_GainLocalUIAccessDeviceWeight");
-  EXPECT_EQ(std::vector<std::string>(affected.begin() + 47, affected.end()),
-            std::vector<std::string>({"CorpLAN_NetworkAccess", "CorpLAN_networkAnomalyDetectionStrength",
-                                      "cyberAttackAttribution", "CorpLanScadaLanFW_LogicalAccess",
-                                      "CorpLanEngrLanFW_LogicalAccess"}));
+  EXPECT_EQ(
+      std::vector<std::string>(affected.begin() + 47, affected.end()),
+      std::vector<std::string>({"CorpLAN_NetworkAccess", "CorpLAN_networkAnomalyDetectionStrength",
+                                "cyberAttackAttribution", "CorpLanScadaLanFW_LogicalAccess",
+                                "CorpLanEngrLanFW_LogicalAccess"}));
   ASSERT_EQ(first->enablingSVs.getNumItems(), 2);
   EXPECT_STREQ(first->enablingSVs.getItem(1)->name, "CorpLAN_NetworkAccess");
 
@@ -220,14 +235,14 @@ TEST_F(StrongFirewallsBuiltModel, StructureArcsLinksAndRewards)
   // through the union member of the variable's type.
   auto cells = [](const FirewallSlot& s) -> std::pair<const void*, const void*> {
     switch (s.variable.type) {
-      case SVValueType::Char:
-        return {s.value.c, s.variable.c->secondValue};
-      case SVValueType::Bool:
-        return {s.value.b, s.variable.b->secondValue};
-      case SVValueType::Float:
-        return {s.value.f, s.variable.f->secondValue};
-      default:
-        return {s.value.s, s.variable.s->secondValue};
+    case SVValueType::Char:
+      return {s.value.c, s.variable.c->secondValue};
+    case SVValueType::Bool:
+      return {s.value.b, s.variable.b->secondValue};
+    case SVValueType::Float:
+      return {s.value.f, s.variable.f->secondValue};
+    default:
+      return {s.value.s, s.variable.s->secondValue};
     }
   };
   for (int k = 0; k < 89; ++k) {
@@ -288,8 +303,10 @@ TEST_F(StrongFirewallsBuiltModel, DecisionCycle)
   EXPECT_EQ(fired, model->actions[step]);
   EXPECT_EQ(gen->draws, 1);
   EXPECT_EQ(value("MakeDecision"), 0);
-  EXPECT_EQ(*static_cast<TALVEKStateVariable<short>*>(model->stateVariables[150 + step])->secondValue, 0);
-  EXPECT_EQ(*static_cast<TALVEKStateVariable<short>*>(model->stateVariables[105 + step])->secondValue, 1);
+  EXPECT_EQ(
+      *static_cast<TALVEKStateVariable<short>*>(model->stateVariables[150 + step])->secondValue, 0);
+  EXPECT_EQ(
+      *static_cast<TALVEKStateVariable<short>*>(model->stateVariables[105 + step])->secondValue, 1);
   EXPECT_FALSE(model->actions[0]->Enabled());
   EXPECT_TRUE(model->actions[0]->EnablingChange() == false);
 
@@ -324,7 +341,8 @@ TEST_F(StrongFirewallsBuiltModel, DecisionCycle)
   EXPECT_EQ(success.Fire(), &success);
   EXPECT_EQ(value("SCADALAN_NetworkAccess"), 1);
   EXPECT_EQ(value("Goal_GainNetworkAccessOnScadaNetwork"), 1);
-  EXPECT_EQ(*static_cast<TALVEKStateVariable<short>*>(model->stateVariables[105 + step])->secondValue, 0);
+  EXPECT_EQ(
+      *static_cast<TALVEKStateVariable<short>*>(model->stateVariables[105 + step])->secondValue, 0);
   EXPECT_FALSE(success.Enabled());
   EXPECT_EQ(value("MakeDecision"), 1);
   EXPECT_GE(chosenStep(), 0);
@@ -349,8 +367,10 @@ TEST(StrongFirewallsStudy, FactoryAndMessages)
   char name[] = "rate";
   EXPECT_EQ(study->GetGVValue(name), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "!! SystemConfiguration_StrongFirewallsStudRangeStudy::OverrideGVValue: Global Variable x does not exist.\n"
-            "!! SystemConfiguration_StrongFirewallsStudRangeStudy::GetGVValue: Global Variable rate does not exist.\n");
+            "!! SystemConfiguration_StrongFirewallsStudRangeStudy::OverrideGVValue: Global "
+            "Variable x does not exist.\n"
+            "!! SystemConfiguration_StrongFirewallsStudRangeStudy::GetGVValue: Global Variable "
+            "rate does not exist.\n");
 
   DestructStudy();
   EXPECT_EQ(GlobalStudyPtr, nullptr);

@@ -15,7 +15,8 @@ namespace {
 BaseActionClass* action(TALVEKModel* m, const std::string& name)
 {
   for (int i = 0; i < m->NumActions; ++i)
-    if (name == m->actions[i]->name) return m->actions[i];
+    if (name == m->actions[i]->name)
+      return m->actions[i];
   return nullptr;
 }
 
@@ -65,7 +66,8 @@ TEST(WeakFirewallsBuiltModel, ConfigurationDifferences)
   EXPECT_EQ(m->groups[24]->actionId, 160);
   EXPECT_EQ(m->getStep(23), action(m, "EngrWorkstation_GainLogicalAccessFailureStep"));
   EXPECT_STREQ(m->getStep(23)->attackStepName, "EngrWorkstation_GainLogicalAccess");
-  EXPECT_STREQ(m->groups[45]->members[23]->name, "EngrWorkstation_GainLogicalAccessAdversaryDecision");
+  EXPECT_STREQ(m->groups[45]->members[23]->name,
+               "EngrWorkstation_GainLogicalAccessAdversaryDecision");
 
   // The weak table order and values.
   EXPECT_STREQ(m->stateVariables[0]->name, "EngrWorkstation_UIAccess");
@@ -77,11 +79,13 @@ TEST(WeakFirewallsBuiltModel, ConfigurationDifferences)
   // Slots follow the weak step order.
   FirewallOutcomeStep& idle = m->outcome(m->layout().steps[18].firstOutcome);
   EXPECT_STREQ(idle.slot(24).variable.s->name, "EngrWorkstation_GainLogicalAccessWeight");
-  EXPECT_STREQ(idle.slot(25).variable.s->name, "EngrLAN_GainNetworkAccessViaConnectedNetworkWeight");
+  EXPECT_STREQ(idle.slot(25).variable.s->name,
+               "EngrLAN_GainNetworkAccessViaConnectedNetworkWeight");
   EXPECT_EQ(m->stateVariables[173]->getSharingCount(), 92);
 
   // A firewall's credentials are quick, cheap, likely and undetected.
-  auto* failure = static_cast<FirewallOutcomeStep*>(action(m, "CorpLanScadaLanFW_GainUserCredentialsFailureStep"));
+  auto* failure = static_cast<FirewallOutcomeStep*>(
+      action(m, "CorpLanScadaLanFW_GainUserCredentialsFailureStep"));
   EXPECT_EQ(failure->getCost(), 1000.0);
   EXPECT_EQ(failure->Weight(), 0.05);
   EXPECT_EQ(failure->getDetection(), 0.0);
@@ -90,7 +94,8 @@ TEST(WeakFirewallsBuiltModel, ConfigurationDifferences)
   // The first decision, and the reward variable on this model's goal.
   EXPECT_EQ(*m->beginDecision->secondValue, 1);
   int ones = 0;
-  for (int i = 0; i < 45; ++i) ones += *static_cast<TALVEKStateVariable<short>*>(m->stateVariables[150 + i])->secondValue;
+  for (int i = 0; i < 45; ++i)
+    ones += *static_cast<TALVEKStateVariable<short>*>(m->stateVariables[150 + i])->secondValue;
   EXPECT_EQ(ones, 1);
   ASSERT_EQ(pv->numNodes, 13);
   EXPECT_EQ(pv->nodes[12]->numWorkers, 1);
@@ -102,6 +107,7 @@ TEST(WeakFirewallsBuiltModel, ConfigurationDifferences)
   testing::internal::CaptureStderr();
   study->overrideGVs("d:x:1");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "!! SystemConfiguration_WeakFirewallsStudRangeStudy::OverrideGVValue: Global Variable x does not exist.\n");
+            "!! SystemConfiguration_WeakFirewallsStudRangeStudy::OverrideGVValue: Global Variable "
+            "x does not exist.\n");
   DestructStudy();
 }

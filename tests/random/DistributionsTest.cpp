@@ -99,8 +99,10 @@ TEST_F(DistributionsTest, InvalidParametersThrowTheirTextBeforeDrawing)
   const std::vector<Case> cases = {
       {"Exponential", [](Distributions& x) { x.Exponential(0.0); }, "rate is non-positive", 0},
       {"Deterministic", [](Distributions& x) { x.Deterministic(0.0); }, "value is non-positive", 0},
-      {"Geometric p=0", [](Distributions& x) { x.Geometric(0.0); }, "p is not in the range (0,1)", 0},
-      {"Geometric p=1", [](Distributions& x) { x.Geometric(1.0); }, "p is not in the range (0,1)", 0},
+      {"Geometric p=0", [](Distributions& x) { x.Geometric(0.0); }, "p is not in the range (0,1)",
+       0},
+      {"Geometric p=1", [](Distributions& x) { x.Geometric(1.0); }, "p is not in the range (0,1)",
+       0},
       {"Weibull beta", [](Distributions& x) { x.Weibull(0.0, 0.0); }, "Beta is non-positive", 0},
       {"Weibull alpha", [](Distributions& x) { x.Weibull(0.0, 1.0); }, "Alpha is zero", 0},
       {"CondWeibull beta", [](Distributions& x) { x.ConditionalWeibull(-1.0, -1.0, 1.0); },
@@ -108,13 +110,15 @@ TEST_F(DistributionsTest, InvalidParametersThrowTheirTextBeforeDrawing)
       {"CondWeibull alpha", [](Distributions& x) { x.ConditionalWeibull(0.0, 1.0, 1.0); },
        "Alpha is less than zero", 0},
       {"Normal", [](Distributions& x) { x.Normal(5.0, -1.0); }, "variance is negative", 0},
-      {"Lognormal", [](Distributions& x) { x.Lognormal(0.0, -0.5); }, "Alpha_Squared is negative", 0},
+      {"Lognormal", [](Distributions& x) { x.Lognormal(0.0, -0.5); }, "Alpha_Squared is negative",
+       0},
       {"Erlang m<=0", [](Distributions& x) { x.Erlang(0.0, -1.0); }, "m is non-positive", 0},
       {"Erlang m=2.5", [](Distributions& x) { x.Erlang(2.5, 1.0); }, "m is non-integer", 0},
       {"Erlang m=3e9", [](Distributions& x) { x.Erlang(3e9, 1.0); }, "m is non-integer", 0},
       {"Erlang m=NaN", [nan](Distributions& x) { x.Erlang(nan, 1.0); }, "m is non-integer", 0},
       {"Erlang beta", [](Distributions& x) { x.Erlang(3.0, 0.0); }, "Beta is non-positive", 0},
-      {"Triangular A>B", [](Distributions& x) { x.Triangular(3.0, 1.0, 9.0); }, "A is larger than B", 0},
+      {"Triangular A>B", [](Distributions& x) { x.Triangular(3.0, 1.0, 9.0); },
+       "A is larger than B", 0},
       {"Triangular C>B", [](Distributions& x) { x.Triangular(1.0, 3.0, 4.0); },
        "C is not in the range [A,B]", 0},
       {"Triangular C<A", [](Distributions& x) { x.Triangular(1.0, 3.0, 0.5); },
@@ -123,23 +127,34 @@ TEST_F(DistributionsTest, InvalidParametersThrowTheirTextBeforeDrawing)
       {"Gamma alpha", [](Distributions& x) { x.Gamma(0.0, 1.0); }, "Alpha is non-positive", 0},
       {"Beta a", [](Distributions& x) { x.Beta(0.0, 2.0); }, "Alpha is non-positive", 0},
       {"Beta b", [](Distributions& x) { x.Beta(2.0, -1.0); }, "Alpha is non-positive", 0},
-      {"Uniform lower<0", [](Distributions& x) { x.Uniform(-1.0, -2.0); }, "LowerBound is negative", 0},
+      {"Uniform lower<0", [](Distributions& x) { x.Uniform(-1.0, -2.0); }, "LowerBound is negative",
+       0},
       {"Uniform lower>upper", [](Distributions& x) { x.Uniform(2.0, 1.0); },
        "LowerBound is larger than UpperBound", 0},
-      {"Binomial p>1", [](Distributions& x) { x.Binomial(2.5, 1.5); }, "p is not in the range [0,l]", 0},
-      {"Binomial p<0", [](Distributions& x) { x.Binomial(2.0, -0.1); }, "p is not in the range [0,l]", 0},
+      {"Binomial p>1", [](Distributions& x) { x.Binomial(2.5, 1.5); },
+       "p is not in the range [0,l]", 0},
+      {"Binomial p<0", [](Distributions& x) { x.Binomial(2.0, -0.1); },
+       "p is not in the range [0,l]", 0},
       {"Binomial t", [](Distributions& x) { x.Binomial(2.5, 0.5); }, "t is non-integer", 0},
       {"Binomial t=NaN", [nan](Distributions& x) { x.Binomial(nan, 0.5); }, "t is non-integer", 0},
       {"NegBinomial p=1", [](Distributions& x) { x.NegativeBinomial(2.0, 1.0); },
        "p is not in the range [0,l)", 0},
-      {"NegBinomial s", [](Distributions& x) { x.NegativeBinomial(-1e10, 0.5); }, "s is non-integer", 0},
-      {"Hyper n", [](Distributions& x) { x.HyperExponential(0, hyperP0); }, "Phases is less than 1", 0},
-      {"Hyper p0", [](Distributions& x) { x.HyperExponential(2, hyperP0); }, "p0 is non-positive", 1},
-      {"Hyper p1", [](Distributions& x) { x.HyperExponential(2, hyperP1); }, "p1 is non-positive", 1},
-      {"Hyper Rate0", [](Distributions& x) { x.HyperExponential(2, hyperRate0); }, "Rate0 is non-positive", 1},
-      {"Hyper Rate1", [](Distributions& x) { x.HyperExponential(2, hyperRate1); }, "Rate1 is non-positive", 1},
-      {"Hypo third rate", [](Distributions& x) { x.HypoExponential(3, hypoRates); }, "rate is non-positive", 2},
-      {"Pareto lower", [](Distributions& x) { x.Pareto(0.0, 0.0); }, "LowerBound is non-positive", 0},
+      {"NegBinomial s", [](Distributions& x) { x.NegativeBinomial(-1e10, 0.5); },
+       "s is non-integer", 0},
+      {"Hyper n", [](Distributions& x) { x.HyperExponential(0, hyperP0); }, "Phases is less than 1",
+       0},
+      {"Hyper p0", [](Distributions& x) { x.HyperExponential(2, hyperP0); }, "p0 is non-positive",
+       1},
+      {"Hyper p1", [](Distributions& x) { x.HyperExponential(2, hyperP1); }, "p1 is non-positive",
+       1},
+      {"Hyper Rate0", [](Distributions& x) { x.HyperExponential(2, hyperRate0); },
+       "Rate0 is non-positive", 1},
+      {"Hyper Rate1", [](Distributions& x) { x.HyperExponential(2, hyperRate1); },
+       "Rate1 is non-positive", 1},
+      {"Hypo third rate", [](Distributions& x) { x.HypoExponential(3, hypoRates); },
+       "rate is non-positive", 2},
+      {"Pareto lower", [](Distributions& x) { x.Pareto(0.0, 0.0); }, "LowerBound is non-positive",
+       0},
       {"Pareto shape", [](Distributions& x) { x.Pareto(1.0, 0.0); }, "Shape is non-positive", 0},
   };
   for (const Case& c : cases) {
@@ -167,31 +182,59 @@ TEST_F(DistributionsTest, SimpleLawsUseTheirUniformsAsSpecified)
   static double hypoNone[] = {-1.0};
   const std::vector<Case> cases = {
       {"Deterministic", {}, [](Distributions& x) { return x.Deterministic(1.0); }, 1.0},
-      {"Exponential", {0.25}, [](Distributions& x) { return x.Exponential(2.0); }, std::log(4.0) / 2.0},
+      {"Exponential",
+       {0.25},
+       [](Distributions& x) { return x.Exponential(2.0); },
+       std::log(4.0) / 2.0},
       {"Uniform", {0.25}, [](Distributions& x) { return x.Uniform(2.0, 6.0); }, 3.0},
       {"Triangular A==B", {}, [](Distributions& x) { return x.Triangular(2.0, 2.0, 2.0); }, 2.0},
       // F = 0.25 for (0, 4, 1): the rising side up to and including F.
-      {"Triangular left", {0.0625}, [](Distributions& x) { return x.Triangular(0.0, 4.0, 1.0); }, 0.5},
-      {"Triangular at F", {0.25}, [](Distributions& x) { return x.Triangular(0.0, 4.0, 1.0); }, 1.0},
-      {"Triangular right", {0.8125}, [](Distributions& x) { return x.Triangular(0.0, 4.0, 1.0); }, 2.5},
-      {"Erlang", {0.5, 0.25, 0.125}, [](Distributions& x) { return x.Erlang(3.0, 2.0); },
+      {"Triangular left",
+       {0.0625},
+       [](Distributions& x) { return x.Triangular(0.0, 4.0, 1.0); },
+       0.5},
+      {"Triangular at F",
+       {0.25},
+       [](Distributions& x) { return x.Triangular(0.0, 4.0, 1.0); },
+       1.0},
+      {"Triangular right",
+       {0.8125},
+       [](Distributions& x) { return x.Triangular(0.0, 4.0, 1.0); },
+       2.5},
+      {"Erlang",
+       {0.5, 0.25, 0.125},
+       [](Distributions& x) { return x.Erlang(3.0, 2.0); },
        4.0 * std::log(2.0)},
       // u <= p counts as a success.
-      {"Binomial", {0.5, 0.6, 0.1, 0.9}, [](Distributions& x) { return x.Binomial(4.0, 0.5); }, 2.0},
+      {"Binomial",
+       {0.5, 0.6, 0.1, 0.9},
+       [](Distributions& x) { return x.Binomial(4.0, 0.5); },
+       2.0},
       {"Binomial t=0", {}, [](Distributions& x) { return x.Binomial(0.0, 0.5); }, 0.0},
       {"Binomial t<0", {}, [](Distributions& x) { return x.Binomial(-3.0, 0.5); }, 0.0},
       // floor(ln 0.3 / ln 0.5) = 1, floor(ln 0.1 / ln 0.5) = 3.
-      {"NegBinomial", {0.3, 0.1}, [](Distributions& x) { return x.NegativeBinomial(2.0, 0.5); }, 4.0},
+      {"NegBinomial",
+       {0.3, 0.1},
+       [](Distributions& x) { return x.NegativeBinomial(2.0, 0.5); },
+       4.0},
       {"NegBinomial s=0", {}, [](Distributions& x) { return x.NegativeBinomial(0.0, 0.5); }, 0.0},
-      {"Hypo", {0.5, 0.25}, [](Distributions& x) { return x.HypoExponential(2, hypo); }, 2.0 * std::log(2.0)},
+      {"Hypo",
+       {0.5, 0.25},
+       [](Distributions& x) { return x.HypoExponential(2, hypo); },
+       2.0 * std::log(2.0)},
       {"Hypo n=0", {}, [](Distributions& x) { return x.HypoExponential(0, hypoNone); }, 0.0},
       {"Pareto", {0.5}, [](Distributions& x) { return x.Pareto(2.0, 1.0); }, 4.0},
       {"Weibull", {std::exp(-4.0)}, [](Distributions& x) { return x.Weibull(2.0, 3.0); }, 6.0},
       // Memoryless case: alpha 1, beta 1 is exponential, so the residual life
       // past t = 1 with u = 0.5 is ln 2.
-      {"ConditionalWeibull", {0.5}, [](Distributions& x) { return x.ConditionalWeibull(1.0, 1.0, 1.0); },
+      {"ConditionalWeibull",
+       {0.5},
+       [](Distributions& x) { return x.ConditionalWeibull(1.0, 1.0, 1.0); },
        std::log(2.0)},
-      {"Gamma alpha=1", {0.25}, [](Distributions& x) { return x.Gamma(1.0, 3.0); }, 3.0 * std::log(4.0)},
+      {"Gamma alpha=1",
+       {0.25},
+       [](Distributions& x) { return x.Gamma(1.0, 3.0); },
+       3.0 * std::log(4.0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -225,10 +268,9 @@ TEST_F(DistributionsTest, HyperExponentialPicksThePhaseByRunningShare)
   };
   const double ln4 = std::log(4.0);
   const Case cases[] = {
-      {0.2, params, ln4},          // phase 0
-      {0.25, params, ln4 / 2.0},   // not below 0.25: phase 1
-      {0.99, params, ln4 / 2.0},
-      {1.0, params, ln4 / 2.0},    // above every share: the last phase
+      {0.2, params, ln4},  // phase 0
+      {0.25, params, ln4 / 2.0},  // not below 0.25: phase 1
+      {0.99, params, ln4 / 2.0}, {1.0, params, ln4 / 2.0},  // above every share: the last phase
       {0.1, badSecondRate, ln4},
   };
   for (const Case& c : cases) {
@@ -393,7 +435,8 @@ TEST(UserDistributionsTest, KindSelectsTheGeneratorAndTheSeedIsApplied)
     ASSERT_NE(lf, nullptr);  // never a Mersenne twister
     LaggedFibonacci reference;
     reference.srnd(4242);
-    for (int j = 0; j < 100; j++) ASSERT_EQ(lf->randomBuffer[j], reference.randomBuffer[j]);
+    for (int j = 0; j < 100; j++)
+      ASSERT_EQ(lf->randomBuffer[j], reference.randomBuffer[j]);
   }
   {
     UserDistributions u;

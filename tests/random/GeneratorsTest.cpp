@@ -30,14 +30,17 @@ public:
     for (int j = 0; j < 100; j++) {
       x[j] = boot;
       boot <<= 1;
-      if (boot >= M) boot -= M - 2;
+      if (boot >= M)
+        boot -= M - 2;
     }
     x[1] += 1;
     std::int32_t bits = seed;
     int rounds = 69;
     while (rounds != 0) {
-      for (int j = 99; j > 0; j--) x[2 * j] = x[j];
-      for (int j = 198; j >= 64; j -= 2) x[199 - j] = x[j] & ~std::uint64_t{1};
+      for (int j = 99; j > 0; j--)
+        x[2 * j] = x[j];
+      for (int j = 198; j >= 64; j -= 2)
+        x[199 - j] = x[j] & ~std::uint64_t{1};
       for (int j = 198; j >= 100; j--) {
         if (x[j] & 1) {
           x[j - 63] = (x[j - 63] + x[j]) % M;
@@ -45,27 +48,34 @@ public:
         }
       }
       if (bits & 1) {
-        for (int j = 100; j > 0; j--) x[j] = x[j - 1];
+        for (int j = 100; j > 0; j--)
+          x[j] = x[j - 1];
         x[0] = x[100];
-        if (x[100] & 1) x[37] = (x[37] + x[100]) % M;
+        if (x[100] & 1)
+          x[37] = (x[37] + x[100]) % M;
       }
       if (bits != 0)
         bits >>= 1;
       else
         rounds--;
     }
-    for (int j = 0; j < 37; j++) ran[j + 63] = x[j];
-    for (int j = 37; j < 100; j++) ran[j - 37] = x[j];
+    for (int j = 0; j < 37; j++)
+      ran[j + 63] = x[j];
+    for (int j = 37; j < 100; j++)
+      ran[j - 37] = x[j];
   }
 
   // Next block of 100 values.
   std::vector<std::uint64_t> block()
   {
     std::vector<std::uint64_t> a(200);
-    for (int j = 0; j < 100; j++) a[j] = ran[j];
+    for (int j = 0; j < 100; j++)
+      a[j] = ran[j];
     // Continue the sequence X_j = X_{j-100} + X_{j-37} to form the new state.
-    for (int j = 100; j < 200; j++) a[j] = (a[j - 100] + a[j - 37]) % M;
-    for (int j = 0; j < 100; j++) ran[j] = a[100 + j];
+    for (int j = 100; j < 200; j++)
+      a[j] = (a[j - 100] + a[j - 37]) % M;
+    for (int j = 0; j < 100; j++)
+      ran[j] = a[100 + j];
     a.resize(100);
     return a;
   }
@@ -119,10 +129,12 @@ TEST_F(LaggedFibonacciTest, OutputFollowsTheLaggedRecurrence)
   LaggedFibonacci g;
   g.srnd(987654);
   std::vector<double> v(1000);
-  for (double& x : v) x = g.rnd();
+  for (double& x : v)
+    x = g.rnd();
   for (std::size_t j = 100; j < v.size(); j++) {
     double s = v[j - 100] + v[j - 37];
-    if (s >= 1.0) s -= 1.0;
+    if (s >= 1.0)
+      s -= 1.0;
     ASSERT_EQ(v[j], s) << j;
   }
 }
@@ -132,31 +144,36 @@ TEST_F(LaggedFibonacciTest, SequenceIsTheSecondAndLaterArraysAfterSeeding)
   const std::int32_t seed = 4711;
   std::vector<double> arrays(400);
   ranf_start(seed);
-  for (int k = 0; k < 4; k++) ranf_array(&arrays[100 * k], 100);
+  for (int k = 0; k < 4; k++)
+    ranf_array(&arrays[100 * k], 100);
 
   LaggedFibonacci g;
   g.srnd(seed);
   EXPECT_EQ(g.nextIndex, 0);
   // The 101st draw makes exactly one refill and returns its first value.
-  for (int j = 100; j < 301; j++) ASSERT_EQ(g.rnd(), arrays[j]) << j;
+  for (int j = 100; j < 301; j++)
+    ASSERT_EQ(g.rnd(), arrays[j]) << j;
   EXPECT_EQ(g.nextIndex, 1);
 
   // Seeding again at position 0 gives the same 100 values.
   LaggedFibonacci h;
   h.srnd(seed);
   std::vector<double> first(100);
-  for (double& x : first) x = h.rnd();
+  for (double& x : first)
+    x = h.rnd();
   EXPECT_EQ(h.nextIndex, 100);
   h.nextIndex = 0;
   h.srnd(seed);
-  for (int j = 0; j < 100; j++) ASSERT_EQ(h.rnd(), first[j]);
+  for (int j = 0; j < 100; j++)
+    ASSERT_EQ(h.rnd(), first[j]);
 }
 
 TEST_F(LaggedFibonacciTest, ReseedingKeepsThePosition)
 {
   LaggedFibonacci g;
   g.srnd(5);
-  for (int j = 0; j < 42; j++) g.rnd();
+  for (int j = 0; j < 42; j++)
+    g.rnd();
   g.srnd(77);
   EXPECT_EQ(g.nextIndex, 42);
 
@@ -171,10 +188,12 @@ TEST_F(LaggedFibonacciTest, SeedingOneGeneratorChangesAnotherAtItsNextRefill)
   a.srnd(1000);
   reference.srnd(1000);
   std::vector<double> expected(150);
-  for (double& x : expected) x = reference.rnd();
+  for (double& x : expected)
+    x = reference.rnd();
 
   a.srnd(1000);  // shared state back to where reference started
-  for (int j = 0; j < 100; j++) ASSERT_EQ(a.rnd(), expected[j]);
+  for (int j = 0; j < 100; j++)
+    ASSERT_EQ(a.rnd(), expected[j]);
   b.srnd(2000);  // re-seeds the shared state under a's feet
   const double afterRefill = a.rnd();
   EXPECT_NE(afterRefill, expected[100]);
@@ -182,7 +201,8 @@ TEST_F(LaggedFibonacciTest, SeedingOneGeneratorChangesAnotherAtItsNextRefill)
   // a's refill was the third block after seeding with 2000.
   LaggedFibonacci c;
   c.srnd(2000);
-  for (int j = 0; j < 100; j++) c.rnd();
+  for (int j = 0; j < 100; j++)
+    c.rnd();
   EXPECT_EQ(afterRefill, c.rnd());
 }
 
@@ -190,7 +210,8 @@ TEST_F(LaggedFibonacciTest, NewGeneratorHasAZeroedBufferAndPositionZero)
 {
   LaggedFibonacci g;
   EXPECT_EQ(g.nextIndex, 0);
-  for (double v : g.randomBuffer) ASSERT_EQ(v, 0.0);
+  for (double v : g.randomBuffer)
+    ASSERT_EQ(v, 0.0);
 }
 
 // Seeds outside 0..2147483645 (as signed 32-bit) have no usable state of
@@ -203,9 +224,9 @@ TEST_F(LaggedFibonacciTest, OutOfRangeSeedsAreReducedToThirtyBits)
     std::int32_t equivalent;
   };
   const Case cases[] = {
-      {0xFFFFFFFFu, 0x3fffffff},          // -1: would never end
-      {0x80000000u, 0},                   // most negative
-      {0xC0000005u, 5},                   // negative
+      {0xFFFFFFFFu, 0x3fffffff},  // -1: would never end
+      {0x80000000u, 0},  // most negative
+      {0xC0000005u, 5},  // negative
       {2147483646u, 2147483646 & 0x3fffffff},  // seed + 2 would overflow
       {2147483647u, 0x3fffffff},
   };
@@ -218,7 +239,8 @@ TEST_F(LaggedFibonacciTest, OutOfRangeSeedsAreReducedToThirtyBits)
     LaggedFibonacci g;
     g.srnd(c.seed);  // must terminate
     ranf_start(static_cast<std::int32_t>(c.seed));
-    for (int j = 0; j < 100; j++) ASSERT_EQ(ran_u[j], expected[j]) << j;
+    for (int j = 0; j < 100; j++)
+      ASSERT_EQ(ran_u[j], expected[j]) << j;
   }
 
   // No masking inside the range: 2^30 + 5 is not 5.
@@ -271,7 +293,8 @@ TEST(TausworthePropertiesTest, ZeroStateStaysZero)
     SCOPED_TRACE(seed);
     Tausworthe g;
     g.srnd(seed);
-    for (int j = 0; j < 5; j++) ASSERT_EQ(g.rnd(), 0.0);
+    for (int j = 0; j < 5; j++)
+      ASSERT_EQ(g.rnd(), 0.0);
   }
 }
 
@@ -326,7 +349,8 @@ TEST(MersenneTwisterTest, UnseededBehavesAsSeededWith18671867)
   EXPECT_FALSE(unseeded.seeded);
   EXPECT_EQ(unseeded.nextWord, 624);
   seeded.srnd(18671867);
-  for (int j = 0; j < 700; j++) ASSERT_EQ(unseeded.rnd(), seeded.rnd()) << j;
+  for (int j = 0; j < 700; j++)
+    ASSERT_EQ(unseeded.rnd(), seeded.rnd()) << j;
   EXPECT_TRUE(unseeded.seeded);
 }
 
@@ -334,7 +358,8 @@ TEST(MersenneTwisterTest, ReseedingRestartsTheSequence)
 {
   MersenneTwister g;
   g.srnd(5489);
-  for (int j = 0; j < 10; j++) g.rnd();
+  for (int j = 0; j < 10; j++)
+    g.rnd();
   g.srnd(5489);
   EXPECT_EQ(g.nextWord, 624);
   EXPECT_EQ(g.rnd_int32(), 3499211612u);
@@ -350,7 +375,8 @@ TEST(MersenneTwisterTest, MatrixA)
 // The generators are used through the interface.
 TEST(GeneratorInterfaceTest, DeletingThroughTheBaseIsClean)
 {
-  std::vector<RandomNumberGenerator*> all = {new LaggedFibonacci(), new Tausworthe(), new MersenneTwister()};
+  std::vector<RandomNumberGenerator*> all = {new LaggedFibonacci(), new Tausworthe(),
+                                             new MersenneTwister()};
   for (RandomNumberGenerator* g : all) {
     g->srnd(99);
     const double v = g->rnd();

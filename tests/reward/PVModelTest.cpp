@@ -1,7 +1,7 @@
 // The reward model: node list, set-up bookkeeping and the simulator hooks.
 
-#include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,16 +30,25 @@ RewardModel* goalModel(BaseModelClass* top, bool expand = true)
       1, expand);
 }
 
-BaseActionClass* cellAction(Cell* cell, int i) { return cell->acts[static_cast<std::size_t>(i)]; }
-BaseGroupClass* cellGroup(Cell* cell, int i) { return cell->grps[static_cast<std::size_t>(i)]; }
-Worker* firstWorker(PerformanceVariableNode* node) { return static_cast<Worker*>(node->workers[0]); }
+BaseActionClass* cellAction(Cell* cell, int i)
+{
+  return cell->acts[static_cast<std::size_t>(i)];
+}
+BaseGroupClass* cellGroup(Cell* cell, int i)
+{
+  return cell->grps[static_cast<std::size_t>(i)];
+}
+Worker* firstWorker(PerformanceVariableNode* node)
+{
+  return static_cast<Worker*>(node->workers[0]);
+}
 
 }  // namespace
 
 TEST(PVModel, CreatePVListExpandsAVariableIntoOneNodePerTimePoint)
 {
   for (bool expand : {true, false}) {
-    PerformanceVariableNode::the_id = 57;   // left over from earlier models
+    PerformanceVariableNode::the_id = 57;  // left over from earlier models
     RewardModel* rm = goalModel(new Cell(), expand);
     ASSERT_EQ(rm->numNodes, expand ? 13 : 1);
     for (int i = 0; i < rm->numNodes; i++) {
@@ -58,7 +67,7 @@ TEST(PVModel, NodeArrayGrowsWhenAVariableWouldFillIt)
     s.name = "PV" + std::to_string(pv);
     s.starts = s.stops = evenTimes(13);
     s.timeIndex = t;
-    return pv == 3 && t == 0 ? nullptr : new Node(s);   // pv 3 is not a variable
+    return pv == 3 && t == 0 ? nullptr : new Node(s);  // pv 3 is not a variable
   };
   RewardModel seven(new Cell(), factory, 8, true, false);
   EXPECT_EQ(seven.nodeCapacity, 100);
@@ -141,8 +150,7 @@ TEST(PVModel, TerminatingBatchObservesTheGoalAtEachInstant)
   EXPECT_EQ(rm->lastFiredAction, &rm->noAction);
   EXPECT_STREQ(rm->lastFiredAction->name, "No Action Fired Yet");
 
-  struct Firing
-  {
+  struct Firing {
     double time;
     int action;
   } firings[] = {{1.0, 1}, {7.3, 0}, {9.0, 1}};
@@ -171,7 +179,7 @@ TEST(PVModel, TerminatingBatchObservesTheGoalAtEachInstant)
     EXPECT_EQ(rm->nodes[p]->state, 0);
     EXPECT_EQ(rm->nodes[p]->sum, 0.0);
   }
-  rm->EndAccumulate(rm->largestStop);   // a batch without events
+  rm->EndAccumulate(rm->largestStop);  // a batch without events
   for (int p = 0; p < 13; p++)
     EXPECT_EQ(rm->nodes[p]->sum, 0.0) << p;
   delete rm;
@@ -200,7 +208,7 @@ TEST(PVModel, ConsiderOnlyChoosesTheNodesThatAreAccumulated)
   rm->EndAccumulate(24.0);
   EXPECT_EQ(rm->nodes[0]->state, 0) << "no node chosen, nothing accumulated";
 
-  int some[] = {5, 2, 13, -1};   // the last two are not nodes
+  int some[] = {5, 2, 13, -1};  // the last two are not nodes
   rm->ConsiderOnly(some, 4);
   ASSERT_EQ(rm->activeNodes.size(), 2u);
   EXPECT_EQ(rm->activeNodes[0], rm->nodes[5]);
@@ -312,7 +320,7 @@ TEST(PVModel, WritePVTypeFileDescribesEveryNode)
   EXPECT_EQ(lines[31], "Name:GoalAchieved");
   std::remove(path.c_str());
 
-  rm.WritePVTypeFile("/nonexistent-directory/pv.txt");   // nothing written, no failure
+  rm.WritePVTypeFile("/nonexistent-directory/pv.txt");  // nothing written, no failure
 }
 
 TEST(PVModel, DestroyingTheRewardModelReleasesItsNodesAndTopModel)

@@ -1,7 +1,7 @@
 // Reward-variable nodes, their workers and the model-instance bookkeeping.
 
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "RewardFixtures.h"
 #include "reward/ModelGroupClass.h"
@@ -68,8 +68,7 @@ TEST(PerformanceVariableNode, FiringAfterTheInstantYieldsZero)
 
 TEST(PerformanceVariableNode, EndAccumulateCompletesNodesEndingLessThanOneUnitAfterTheEnd)
 {
-  struct Case
-  {
+  struct Case {
     double stop;
     int state;
   } cases[] = {{24.0, 2}, {24.5, 2}, {25.0, 1}, {30.0, 1}};
@@ -114,7 +113,7 @@ TEST(PerformanceVariableNode, AccumulatingRewardAddsAtEveryStepAndNothingAtCompl
   EXPECT_EQ(node.sum, 3.0);
   EXPECT_EQ(node.sumOfSquares, 9.0);
 
-  node.Accumulate(11.0, 0.0, nullptr);   // adds before it completes
+  node.Accumulate(11.0, 0.0, nullptr);  // adds before it completes
   EXPECT_EQ(node.state, 2);
   EXPECT_EQ(node.sum, 6.0);
   EXPECT_EQ(node.sumOfSquares, 18.0);
@@ -292,8 +291,7 @@ TEST(InstantOfTime, TakesTheRewardOnlyWhenTheLastChangeIsAtOrBeforeItsInstant)
 
 TEST(PerformanceVariableWorker, BaseCurrentRewardReportsAndChangesNothing)
 {
-  struct Bare : PerformanceVariableWorker
-  {
+  struct Bare : PerformanceVariableWorker {
     double Reward_Function() override { return 1.0; }
     void Accumulate(double, double) override {}
   } w;
@@ -335,7 +333,7 @@ TEST(PairClasses, SetPairReplacesTheStoredCopies)
 {
   ActionModelPairClass a;
   a.SetPair("fire", "Cell");
-  a.SetPair(a.actionName, "Other");   // may be handed its own text
+  a.SetPair(a.actionName, "Other");  // may be handed its own text
   EXPECT_STREQ(a.actionName, "fire");
   EXPECT_STREQ(a.modelName, "Other");
   VarModelPairClass v;

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TESTS_REWARDFIXTURES_H
-#define ZILVEX_TESTS_REWARDFIXTURES_H
+#ifndef ZILVEX_TESTS_REWARD_REWARDFIXTURES_H
+#define ZILVEX_TESTS_REWARD_REWARDFIXTURES_H
 
 // A small model for the reward tests: atomic "cells" of short state
 // variables and plain actions, a composed model holding several cells, a
@@ -37,8 +37,7 @@ inline int& liveNodes()
 
 // Sets one state variable to a value when it fires; returns itself, or null
 // when told to (an action whose firing reports nothing).
-class SetAction : public BaseActionClass
-{
+class SetAction : public BaseActionClass {
 public:
   SetAction(const char* name, SharableSV<short>* target, short value, bool returnsNull = false)
     : target_(target), value_(value), returnsNull_(returnsNull)
@@ -60,8 +59,7 @@ private:
 };
 
 // A group of one member that fires it, as the simulator fires groups.
-class OneMemberGroup : public BaseGroupClass
-{
+class OneMemberGroup : public BaseGroupClass {
 public:
   explicit OneMemberGroup(BaseActionClass* member) : member_(member) { defineName("group"); }
   BaseActionClass* Fire() override { return member_->Fire(); }
@@ -70,8 +68,7 @@ private:
   BaseActionClass* member_;
 };
 
-class Cell : public BaseModelClass
-{
+class Cell : public BaseModelClass {
 public:
   std::vector<SharableSV<short>*> svs;
   std::vector<BaseActionClass*> acts;
@@ -178,8 +175,7 @@ private:
 };
 
 // A composed model: its children answer for their own names.
-class Composed : public BaseModelClass
-{
+class Composed : public BaseModelClass {
 public:
   std::vector<Cell*> children;
   std::vector<BaseActionClass*> acts;
@@ -258,8 +254,7 @@ public:
 
 // Reads, for each model dependency, the "goal" variable of its model and
 // sums them; `reward` overrides that when set.
-class Worker : public InstantOfTime
-{
+class Worker : public InstantOfTime {
 public:
   std::vector<BaseModelClass*> models;
   std::function<double(Worker&)> reward;
@@ -292,8 +287,7 @@ public:
   }
 };
 
-struct NodeSpec
-{
+struct NodeSpec {
   std::string name = "PV";
   std::vector<double> starts{10.0};
   std::vector<double> stops{10.0};
@@ -301,12 +295,11 @@ struct NodeSpec
   RewardType type = InstantOfTimeReward;
   // (variable, model) pairs; each model also becomes a model dependency.
   std::vector<std::pair<std::string, std::string>> vars;
-  std::vector<std::string> models;   // further model dependencies
-  int capacity = 1;                  // capacities given to Initialize
+  std::vector<std::string> models;  // further model dependencies
+  int capacity = 1;  // capacities given to Initialize
 };
 
-class Node : public PerformanceVariableNode
-{
+class Node : public PerformanceVariableNode {
 public:
   BaseModelClass* model = nullptr;
   std::function<double(Worker&)> reward;
@@ -347,18 +340,19 @@ public:
 };
 
 // An impulse that earns `amount` whenever its action fires.
-class Impulse : public ImpulseNodeClass
-{
+class Impulse : public ImpulseNodeClass {
 public:
   double amount;
   std::vector<BaseModelClass*> models;
   std::vector<Impulse*>* created = nullptr;
   int accumulations = 0;
 
-  Impulse(double amt, int dependencies) : amount(amt), models(static_cast<std::size_t>(dependencies))
+  Impulse(double amt, int dependencies)
+    : amount(amt), models(static_cast<std::size_t>(dependencies))
   {
     numDependencies = dependencies;
-    modelSlots = new BaseModelClass**[static_cast<std::size_t>(dependencies > 0 ? dependencies : 1)];
+    modelSlots =
+        new BaseModelClass**[static_cast<std::size_t>(dependencies > 0 ? dependencies : 1)];
     for (int d = 0; d < dependencies; d++)
       modelSlots[d] = &models[static_cast<std::size_t>(d)];
   }
@@ -392,13 +386,12 @@ public:
 };
 
 // Wraps a given top model; createPVNode comes from the test.
-class RewardModel : public PVModel
-{
+class RewardModel : public PVModel {
 public:
   std::function<PerformanceVariableNode*(int, int)> factory;
 
-  RewardModel(BaseModelClass* top, std::function<PerformanceVariableNode*(int, int)> f,
-              int numPVs, bool expand, bool initialize = true)
+  RewardModel(BaseModelClass* top, std::function<PerformanceVariableNode*(int, int)> f, int numPVs,
+              bool expand, bool initialize = true)
     : factory(std::move(f))
   {
     topModel = top;
@@ -427,4 +420,4 @@ inline NodeSpec goalSpec(std::vector<double> times, int timeIndex, const char* m
 
 }  // namespace fixture
 
-#endif
+#endif  // ZILVEX_TESTS_REWARD_REWARDFIXTURES_H

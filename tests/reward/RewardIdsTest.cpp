@@ -10,8 +10,7 @@ using namespace fixture;
 namespace {
 
 // Creates its top model in its own constructor, as a generated reward model does.
-class OwnTopRewardModel : public PVModel
-{
+class OwnTopRewardModel : public PVModel {
 public:
   OwnTopRewardModel()
   {

@@ -16,7 +16,8 @@
 namespace {
 
 // Runs the program in a fresh directory; `env` is prefixed to the command.
-RunResult RunProgram(const std::vector<std::string>& args, const std::string& env = "env -u SIMTEST")
+RunResult RunProgram(const std::vector<std::string>& args,
+                     const std::string& env = "env -u SIMTEST")
 {
   return RunProgramIn("engine_cli_", ENGINE_TEST_SIM, args, env);
 }
@@ -35,7 +36,8 @@ const char* const Usage =
     "-n <num>: Num observations sent in 1 update to SimMgr. (default=1000)\n"
     "-N <num>: Maximum number of batches to run (default=infinite)\n"
     "-p <num>: Communication port of network server (default=10000)\n"
-    "-r <num>: Random Number Generator (0 = Lagged Fibonacci[default], 1 = Tausworthe, 2 = Mersenne Twister\n"
+    "-r <num>: Random Number Generator (0 = Lagged Fibonacci[default], 1 = Tausworthe, 2 = "
+    "Mersenne Twister\n"
     "-s <num>: Random Number Seed (31415[default])\n"
     "-t <num>: Simulation Type (1 = Terminating[default] 0 = Steady State)\n"
     "-w: Simulator will wait to send output until socket connection is established.\n"
@@ -52,7 +54,8 @@ TEST(EndToEnd, RunsTheTestModelAndWritesTheAsciiFile)
   EXPECT_EQ(out[1], "ASCIIFilename: out.txt");
   EXPECT_EQ(out[2], "basestudyclass::SetGVs(0)");
   EXPECT_EQ(out[3], "GenerateConnectivityList()");
-  EXPECT_TRUE(std::regex_match(out[4], std::regex("GenerateConnectivityList\\(\\) Time=[0-9.e-]+"))) << out[4];
+  EXPECT_TRUE(std::regex_match(out[4], std::regex("GenerateConnectivityList\\(\\) Time=[0-9.e-]+")))
+      << out[4];
   EXPECT_EQ(out[5], "SIMULATOR::Preparing to run()");
   EXPECT_TRUE(std::regex_match(out[6], std::regex("Actions fired: [1-9][0-9]*"))) << out[6];
   EXPECT_TRUE(std::regex_match(out[7], std::regex("CPU time \\(s\\): [0-9.e-]+"))) << out[7];
@@ -101,13 +104,14 @@ struct Message {
 std::vector<Message> ReadMessages(const std::string& file)
 {
   auto u32 = [&](size_t at) {
-    return (static_cast<uint32_t>(static_cast<unsigned char>(file[at])) << 24) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(file[at + 1])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(file[at + 2])) << 8) |
-           static_cast<uint32_t>(static_cast<unsigned char>(file[at + 3]));
+    return (static_cast<uint32_t>(static_cast<unsigned char>(file[at])) << 24)
+           | (static_cast<uint32_t>(static_cast<unsigned char>(file[at + 1])) << 16)
+           | (static_cast<uint32_t>(static_cast<unsigned char>(file[at + 2])) << 8)
+           | static_cast<uint32_t>(static_cast<unsigned char>(file[at + 3]));
   };
   auto u16 = [&](size_t at) {
-    return (static_cast<int>(static_cast<unsigned char>(file[at])) << 8) | static_cast<unsigned char>(file[at + 1]);
+    return (static_cast<int>(static_cast<unsigned char>(file[at])) << 8)
+           | static_cast<unsigned char>(file[at + 1]);
   };
   std::vector<Message> messages;
   size_t at = 256;
@@ -145,7 +149,8 @@ TEST(EndToEnd, ReportsEveryReportSizeBatchesAndAtTheLimit)
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string bin = r.File("out.bin");
   ASSERT_GE(bin.size(), 256u);
-  EXPECT_NE(bin.substr(0, 256).find(",BATCHES=5,,"), std::string::npos) << "header rewritten in place";
+  EXPECT_NE(bin.substr(0, 256).find(",BATCHES=5,,"), std::string::npos)
+      << "header rewritten in place";
   const std::vector<Message> messages = ReadMessages(bin);
   ASSERT_EQ(messages.size(), 3u);
   const int expectedCounts[3] = {2, 2, 1};
@@ -163,24 +168,37 @@ TEST(EndToEnd, ReportsEveryReportSizeBatchesAndAtTheLimit)
   std::vector<std::string> fromBinary;
   for (const Message& m : messages)
     for (const auto& [k, values] : m.entries)
-      for (double v : values) fromBinary.push_back(std::to_string(k) + "," + std::to_string(static_cast<int>(v)) + ".0");
+      for (double v : values)
+        fromBinary.push_back(std::to_string(k) + "," + std::to_string(static_cast<int>(v)) + ".0");
   EXPECT_EQ(std::vector<std::string>(ascii.begin() + 2, ascii.end() - 1), fromBinary);
   EXPECT_EQ(ascii.back(), "#META_DATA,BATCHES=5");
 }
 
 TEST(CommandLine, EchoesEveryAcceptedOption)
 {
-  RunResult r = RunProgram({"-N", "1", "-c", "7", "-d", "1", "-e-1", "-p", "70000", "-r", "1", "-s", "4294967295",
-                     "-t", "1", "-n5", "-f", "trace", "-l", "2", "-O", "-a", "out.txt", "-b", "out.bin"});
+  RunResult r = RunProgram({"-N", "1", "-c", "7",          "-d",      "1",  "-e-1",   "-p", "70000",
+                            "-r", "1", "-s", "4294967295", "-t",      "1",  "-n5",    "-f", "trace",
+                            "-l", "2", "-O", "-a",         "out.txt", "-b", "out.bin"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::vector<std::string> expected = {
-      "Max Number of Batches: 1", "ClientID: 7", "GlobalDebugLevel: 1", "Experiment: 4294967295",
-      "Port: 4464", "Random Number Generator: Tausworthe", "Random Number Seed: 4294967295",
-      "Is Terminating Simulation: 1", "ReportSize: 5", "TraceFile: trace", "TraceLevel: 2",
-      "OverrideString is ", "ASCIIFilename: out.txt", "BinFilename: out.bin", "basestudyclass::SetGVs(-1)"};
+  const std::vector<std::string> expected = {"Max Number of Batches: 1",
+                                             "ClientID: 7",
+                                             "GlobalDebugLevel: 1",
+                                             "Experiment: 4294967295",
+                                             "Port: 4464",
+                                             "Random Number Generator: Tausworthe",
+                                             "Random Number Seed: 4294967295",
+                                             "Is Terminating Simulation: 1",
+                                             "ReportSize: 5",
+                                             "TraceFile: trace",
+                                             "TraceLevel: 2",
+                                             "OverrideString is ",
+                                             "ASCIIFilename: out.txt",
+                                             "BinFilename: out.bin",
+                                             "basestudyclass::SetGVs(-1)"};
   const std::vector<std::string> out = Lines(r.out);
   ASSERT_GE(out.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + static_cast<long>(expected.size())), expected);
+  EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + static_cast<long>(expected.size())),
+            expected);
   EXPECT_NE(r.File("out.txt").find("EXPERIMENTS=4294967295,SEED=4294967295,RANDOMGEN=Tausworthe\n"),
             std::string::npos);
 
@@ -236,8 +254,7 @@ TEST(CommandLine, ErrorsPrintTheirTextTheUsageAndExitWithOne)
       {{"-N-5"}, "ERROR: Not a number after '-N': -5\n"},
       {{"-N", "4294967296"}, "ERROR: Not a number after '-N': 4294967296\n"},
       {{"-N", "3000000000"}, "ERROR: Not a number after '-N': 3000000000\n"},
-      {{"-N", "99999999999999999999"},
-       "ERROR: Not a number after '-N': 99999999999999999999\n"},
+      {{"-N", "99999999999999999999"}, "ERROR: Not a number after '-N': 99999999999999999999\n"},
   };
   for (const Case& c : cases) {
     RunResult r = RunProgram(c.args);
@@ -259,7 +276,8 @@ TEST(CommandLine, ValuesAreTakenFromTheNextWordOrAttached)
   // than -N keep the low 32 bits of a number beyond the int range.
   RunResult trailing = RunProgram({"-N", " 2x", "-s", "4294967303abc", "-p65537"});
   ASSERT_EQ(trailing.code, 0) << trailing.err;
-  EXPECT_NE(trailing.out.find("Max Number of Batches: 2\nRandom Number Seed: 7\n"), std::string::npos)
+  EXPECT_NE(trailing.out.find("Max Number of Batches: 2\nRandom Number Seed: 7\n"),
+            std::string::npos)
       << trailing.out;
   EXPECT_NE(trailing.out.find("Port: 1\n"), std::string::npos) << trailing.out;
 }
@@ -268,7 +286,8 @@ TEST(CommandLine, LastIntExperimentIsNumberedPastTheIntRangeInTheTrace)
 {
   RunResult r = RunProgram({"-N", "1", "-e", "2147483647", "-x"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("<Experiment name=\"Experiment 2147483648\"/>\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("<Experiment name=\"Experiment 2147483648\"/>\n"), std::string::npos)
+      << r.out;
 }
 
 TEST(CommandLine, RefusesWhatThisBuildCannotRun)
@@ -334,8 +353,9 @@ TEST(EndToEnd, DebugLevelFourPrintsTheOriginalStateInOrder)
   RunResult r = RunProgram({"-N", "1", "-d", "4"});
   ASSERT_EQ(r.code, 0);
   const size_t prepare = r.out.find("SIMULATOR::Preparing to run()\n");
-  const size_t state = r.out.find("OriginalState[0] = 0\nOriginalState[1] = 0\nOriginalState[2] = 0\n"
-                                  "OriginalState[3] = 0\n");
+  const size_t state = r.out.find(
+      "OriginalState[0] = 0\nOriginalState[1] = 0\nOriginalState[2] = 0\n"
+      "OriginalState[3] = 0\n");
   const size_t fired = r.out.find("Actions fired: ");
   ASSERT_NE(state, std::string::npos) << r.out;
   EXPECT_LT(prepare, state);
@@ -344,7 +364,8 @@ TEST(EndToEnd, DebugLevelFourPrintsTheOriginalStateInOrder)
 
 TEST(EndToEnd, AnExceptionEndsTheRunWithClosedFilesAndExitOne)
 {
-  RunResult r = RunProgram({"-N", "3", "-a", "out.txt", "-b", "out.bin"}, "env ENGINE_TESTMODEL=invalid-delay");
+  RunResult r = RunProgram({"-N", "3", "-a", "out.txt", "-b", "out.bin"},
+                           "env ENGINE_TESTMODEL=invalid-delay");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("INVALID_DIST_PARAMS: value is non-positive"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("GOOD EXIT"), std::string::npos);
@@ -363,11 +384,11 @@ TEST(EndToEnd, TraceOptionsChooseTheSinks)
     bool text, xml, addingCout;
   };
   const std::vector<Case> cases = {
-      {{"-f", "t"}, true, false, false},        // -f alone switches the text trace on
+      {{"-f", "t"}, true, false, false},  // -f alone switches the text trace on
       {{"-l", "1", "-f", "t"}, true, false, false},
       {{"-f", "t", "-x"}, false, true, false},  // only the XML trace
       {{"-f", "t", "-m", "-x"}, true, true, false},
-      {{"-m"}, false, false, true},             // text trace on the standard output
+      {{"-m"}, false, false, true},  // text trace on the standard output
       {{"-N", "1"}, false, false, false},
   };
   for (const Case& c : cases) {

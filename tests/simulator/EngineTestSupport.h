@@ -1,5 +1,5 @@
-#ifndef ENGINE_TEST_SUPPORT_H
-#define ENGINE_TEST_SUPPORT_H
+#ifndef ZILVEX_TESTS_SIMULATOR_ENGINETESTSUPPORT_H
+#define ZILVEX_TESTS_SIMULATOR_ENGINETESTSUPPORT_H
 
 // Helpers shared by the simulator's in-process tests: a scripted uniform
 // generator and a simulator built on a test model described by the test.
@@ -25,7 +25,8 @@ public:
   double rnd() override
   {
     ++draws;
-    if (values.empty()) return fallback;
+    if (values.empty())
+      return fallback;
     double v = values.front();
     values.pop_front();
     return v;
@@ -55,19 +56,21 @@ private:
 
 // Builds a simulator from `args` (the program name is added) on the model
 // that `build` describes; the default test model is restored afterwards.
-inline std::unique_ptr<SimulatorClass> MakeSimulator(std::vector<std::string> args,
-                                                     std::function<void(TestModel&)> build = DefaultTestModel)
+inline std::unique_ptr<SimulatorClass> MakeSimulator(
+    std::vector<std::string> args, std::function<void(TestModel&)> build = DefaultTestModel)
 {
   CurrentTestModelSetup().build = std::move(build);
   static std::vector<std::string> storage;
   storage = {"engine_test"};
   storage.insert(storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (std::string& s : storage) argv.push_back(s.data());
+  for (std::string& s : storage)
+    argv.push_back(s.data());
   argv.push_back(nullptr);
-  std::unique_ptr<SimulatorClass> sim(new SimulatorClass(static_cast<int>(storage.size()), argv.data()));
+  std::unique_ptr<SimulatorClass> sim(
+      new SimulatorClass(static_cast<int>(storage.size()), argv.data()));
   CurrentTestModelSetup().build = DefaultTestModel;
   return sim;
 }
 
-#endif
+#endif  // ZILVEX_TESTS_SIMULATOR_ENGINETESTSUPPORT_H

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <random>
-#include <string>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "simulator/EventHandle.h"
@@ -118,7 +118,8 @@ TEST_F(EventListTest, RemoveLastEntryOrRoot)
 {
   MakeGroups(4);
   EventList list(5);
-  for (int i = 0; i < 4; ++i) Schedule(list, i, 1.0 + i);
+  for (int i = 0; i < 4; ++i)
+    Schedule(list, i, 1.0 + i);
   // Positions: 0 -> g0, 1 -> g1, 2 -> g2, 3 -> g3.
   list.Remove(Slot(3));
   EXPECT_EQ(list.GetNumEvents(), 3);
@@ -135,7 +136,8 @@ TEST_F(EventListTest, ModifyKeySiftsUpAndDown)
 {
   MakeGroups(5);
   EventList list(6);
-  for (int i = 0; i < 5; ++i) Schedule(list, i, 10.0 * (i + 1));
+  for (int i = 0; i < 5; ++i)
+    Schedule(list, i, 10.0 * (i + 1));
   (*Slot(4))->time = 1.0;
   list.ModifyKey(Slot(4));
   EXPECT_EQ((*list.Earliest())->action, &G(4));
@@ -172,7 +174,8 @@ TEST_F(EventListTest, GrowsBeyondItsInitialSizeAndKeepsHandles)
     Schedule(list, i, 1.0 + i);
     ASSERT_EQ(list.IsValid(), 0) << "handles must follow the grown storage";
   }
-  for (int i = 0; i < 6; ++i) EXPECT_EQ((*Slot(i))->action, &G(i));
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ((*Slot(i))->action, &G(i));
   list.ClearEventList();
   EXPECT_EQ(list.GetPoolSize(), 6) << "events made on demand join the pool";
 }
@@ -246,7 +249,10 @@ TEST_F(EventListTest, RandomOperationsAgreeWithASortedShadowList)
   struct Key {
     double time;
     int rank;
-    bool operator<(const Key& o) const { return time < o.time || (time == o.time && rank > o.rank); }
+    bool operator<(const Key& o) const
+    {
+      return time < o.time || (time == o.time && rank > o.rank);
+    }
     bool operator==(const Key& o) const { return time == o.time && rank == o.rank; }
   };
   const int numGroups = 64;
@@ -260,7 +266,8 @@ TEST_F(EventListTest, RandomOperationsAgreeWithASortedShadowList)
 
   auto check = [&](int step) {
     std::vector<Key> shadow;
-    for (int g : scheduled) shadow.push_back({(*Slot(g))->time, G(g).rank});
+    for (int g : scheduled)
+      shadow.push_back({(*Slot(g))->time, G(g).rank});
     std::sort(shadow.begin(), shadow.end());
     ASSERT_EQ(list.GetNumEvents(), static_cast<int>(shadow.size())) << "step " << step;
     ASSERT_EQ(list.IsValid(), 0) << "step " << step;
@@ -271,7 +278,8 @@ TEST_F(EventListTest, RandomOperationsAgreeWithASortedShadowList)
       if (k > 0) {
         const Event* parent = list.heap[static_cast<size_t>((k - 1) / 2)];
         const Key up{parent->time, parent->action->Rank()};
-        ASSERT_FALSE(inHeap.back() < up) << "step " << step << ": entry " << k << " precedes its parent";
+        ASSERT_FALSE(inHeap.back() < up)
+            << "step " << step << ": entry " << k << " precedes its parent";
       }
     }
     std::sort(inHeap.begin(), inHeap.end());
@@ -279,7 +287,8 @@ TEST_F(EventListTest, RandomOperationsAgreeWithASortedShadowList)
     if (!shadow.empty()) {
       Event** first = list.Earliest();
       ASSERT_NE(first, nullptr);
-      ASSERT_TRUE((Key{(*first)->time, (*first)->action->Rank()} == shadow.front())) << "step " << step;
+      ASSERT_TRUE((Key{(*first)->time, (*first)->action->Rank()} == shadow.front()))
+          << "step " << step;
     } else {
       ASSERT_EQ(list.Earliest(), nullptr);
     }
@@ -289,7 +298,8 @@ TEST_F(EventListTest, RandomOperationsAgreeWithASortedShadowList)
     const int op = pick(10);
     if (op < 4 && static_cast<int>(scheduled.size()) < numGroups) {
       int g;
-      do g = pick(numGroups);
+      do
+        g = pick(numGroups);
       while (Slot(g) != nullptr);
       G(g).rank = 1 + pick(3);
       Schedule(list, g, randomTime());
@@ -301,9 +311,10 @@ TEST_F(EventListTest, RandomOperationsAgreeWithASortedShadowList)
       scheduled.erase(scheduled.begin() + static_cast<std::ptrdiff_t>(at));
     } else if (op < 7 && !scheduled.empty()) {
       Event** first = list.Earliest();
-      const int g = static_cast<int>(std::find_if(groups.begin(), groups.end(),
-                                                  [&](const auto& p) { return p.get() == (*first)->action; }) -
-                                     groups.begin());
+      const int g =
+          static_cast<int>(std::find_if(groups.begin(), groups.end(),
+                                        [&](const auto& p) { return p.get() == (*first)->action; })
+                           - groups.begin());
       list.Remove(first);
       scheduled.erase(std::find(scheduled.begin(), scheduled.end(), g));
     } else if (!scheduled.empty()) {
@@ -312,7 +323,8 @@ TEST_F(EventListTest, RandomOperationsAgreeWithASortedShadowList)
       list.ModifyKey(Slot(g));
     }
     check(step);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+      return;
   }
   while (!scheduled.empty()) {
     Event** first = list.Earliest();
@@ -321,7 +333,8 @@ TEST_F(EventListTest, RandomOperationsAgreeWithASortedShadowList)
     scheduled.erase(std::find_if(scheduled.begin(), scheduled.end(),
                                  [&](int g) { return Slot(g) == nullptr; }));
     check(-1);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+      return;
     if (!scheduled.empty()) {
       const Event* next = *list.Earliest();
       EXPECT_FALSE((Key{next->time, next->action->Rank()} < k)) << "drained out of order";

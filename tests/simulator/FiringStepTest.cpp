@@ -36,7 +36,8 @@ double EventTime(BaseActionClass* group)
 std::vector<BaseActionClass*> AffectsOf(BaseActionClass* action)
 {
   std::vector<BaseActionClass*> out;
-  for (AffectsNode* n = action->affects; n != nullptr; n = n->next) out.push_back(n->group);
+  for (AffectsNode* n = action->affects; n != nullptr; n = n->next)
+    out.push_back(n->group);
   return out;
 }
 
@@ -54,7 +55,8 @@ void BuildThree(TestModel& m)
   three.p = m.AddAction("P", 0);
   three.q = m.AddAction("Q", 1);
   three.r = m.AddAction("R", 2);
-  for (ScriptedAction* a : {three.p, three.q, three.r}) m.AddGroup(a, false);
+  for (ScriptedAction* a : {three.p, three.q, three.r})
+    m.AddGroup(a, false);
   three.p->enabledFn = [] { return true; };
   three.p->effectFn = [&m] { ++m.Value(0); };
   three.q->enabledFn = [&m] { return m.Value(0) < 1; };
@@ -173,9 +175,9 @@ TEST(ConnectivityLists, OrderOfEachBuilder)
   const std::vector<Case> cases = {
       {nullptr, {2, 3, 1, 0}},  // newest discovery first
       {"2", {2, 3, 1, 0}},
-      {"1", {3, 2, 1, 0}},      // older builder, matrix of pairs
-      {"0", {0, 1, 2, 3}},      // older builder, order of discovery
-      {"7", {}},                // no builder
+      {"1", {3, 2, 1, 0}},  // older builder, matrix of pairs
+      {"0", {0, 1, 2, 3}},  // older builder, order of discovery
+      {"7", {}},  // no builder
   };
   for (const Case& c : cases) {
     if (c.simtest != nullptr) {
@@ -185,7 +187,8 @@ TEST(ConnectivityLists, OrderOfEachBuilder)
     }
     auto sim = MakeSimulator({"-N", "1"}, BuildFan);
     std::vector<BaseActionClass*> expected;
-    for (int i : c.expected) expected.push_back(fan[static_cast<size_t>(i)]);
+    for (int i : c.expected)
+      expected.push_back(fan[static_cast<size_t>(i)]);
     EXPECT_EQ(AffectsOf(fan[0]), expected) << "SIMTEST=" << (c.simtest ? c.simtest : "unset");
     if (!c.expected.empty()) {
       EXPECT_EQ(AffectsOf(fan[3]), std::vector<BaseActionClass*>{fan[3]});
@@ -218,7 +221,7 @@ TEST(FiringStep, GroupWithNoEnabledMemberFiresNothingWithoutLists)
   unsetenv("SIMTEST");
   StartBatch(*sim);
   const int before = sim->actionsFired;
-  ASSERT_TRUE(sim->SimStep());   // Killer at 1 disables Member; no list tells
+  ASSERT_TRUE(sim->SimStep());  // Killer at 1 disables Member; no list tells
   EXPECT_FALSE(sim->SimStep());  // the group's stale event at 2
   EXPECT_EQ(sim->actionsFired, before + 2);
   EXPECT_EQ(member->fireCount, 0);

@@ -32,7 +32,8 @@ TEST(SimulatorLifecycle, TerminatingRunKeepsOnlyTerminatingRewardNodes)
   CurrentTestModelSetup().steadyState = 1;
   auto steady = MakeSimulator({"-N", "1"});
   CurrentTestModelSetup().steadyState = 0;
-  for (int k = 0; k < steady->numPVs; ++k) EXPECT_EQ(steady->pvNodes[k]->stop, DBL_MAX);
+  for (int k = 0; k < steady->numPVs; ++k)
+    EXPECT_EQ(steady->pvNodes[k]->stop, DBL_MAX);
   EXPECT_TRUE(steady->pvModel->activeNodes.empty());
   steady.reset();
 
@@ -56,8 +57,9 @@ TEST(SimulatorLifecycle, SecondLiveSimulatorIsRefusedUntilTheFirstIsGone)
         try {
           MakeSimulator({"-N", "1"});
         } catch (const std::logic_error& e) {
-          EXPECT_STREQ(e.what(), "ERROR: Another simulator is alive in this process; the two would share one "
-                                 "study and its reward model");
+          EXPECT_STREQ(e.what(),
+                       "ERROR: Another simulator is alive in this process; the two would share one "
+                       "study and its reward model");
           throw;
         }
       },
@@ -75,8 +77,8 @@ TEST(SimulatorLifecycle, PrintConnectivityList)
   std::ostringstream out;
   sim->PrintConnectivityList(&out);
   const std::string text = out.str();
-  const std::string detect = "Action: TestModel(" + std::to_string(sim->pvModel->topModel->modelId) +
-                             ")->Detect (" + std::to_string(sim->actions[2]->actionId) + ")\n";
+  const std::string detect = "Action: TestModel(" + std::to_string(sim->pvModel->topModel->modelId)
+                             + ")->Detect (" + std::to_string(sim->actions[2]->actionId) + ")\n";
   EXPECT_NE(text.find(detect + "Checking my Affects\n    TestModel("), std::string::npos) << text;
 }
 
@@ -84,9 +86,11 @@ TEST(SimulatorLifecycleDeathTest, DefaultConstructorAndInvalidParametersEndThePr
 {
   EXPECT_EXIT(SimulatorClass(), ::testing::ExitedWithCode(1), "");
   auto sim = MakeSimulator({"-N", "1"});
-  EXPECT_EXIT(sim->HandleInvalidDistParams(sim->actions[0], "INVALID_DIST_PARAMS: value is non-positive"),
-              ::testing::ExitedWithCode(1), "FATAL ERROR: In action AdvanceSuccess, value is non-positive");
-  EXPECT_DEATH(sim->HandleInvalidDistParams(sim->actions[0], "no marker"), "SimulatorClass, line 1438");
+  EXPECT_EXIT(
+      sim->HandleInvalidDistParams(sim->actions[0], "INVALID_DIST_PARAMS: value is non-positive"),
+      ::testing::ExitedWithCode(1), "FATAL ERROR: In action AdvanceSuccess, value is non-positive");
+  EXPECT_DEATH(sim->HandleInvalidDistParams(sim->actions[0], "no marker"),
+               "SimulatorClass, line 1438");
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstdio>
-#include <cstring>
-#include <cmath>
-#include <sstream>
-#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "BaseClasses/ErrorReporters.h"
@@ -97,8 +97,8 @@ TEST(ResultMessages, ProcessorTimeMessageAndFailedSendStopsTheRun)
 TEST(ResultMessages, ValueText)
 {
   const std::vector<std::pair<double, std::string>> cases = {
-      {0.5, "0.5"},  {1.0, "1.0"},   {0.0, "0.0"},         {0.25, "0.25"},
-      {1e-11, "0.0"}, {2 + 4e-11, "2.0"}, {-3.0, "-3.0"}, {0.1234567891, "0.1234567891"},
+      {0.5, "0.5"},     {1.0, "1.0"},       {0.0, "0.0"},   {0.25, "0.25"},
+      {1e-11, "0.0"},   {2 + 4e-11, "2.0"}, {-3.0, "-3.0"}, {0.1234567891, "0.1234567891"},
       {INFINITY, "inf"}};
   for (const auto& [value, text] : cases) {
     EXPECT_EQ(SimulatorClass::FormatValue(value), text) << value;
@@ -138,9 +138,9 @@ protected:
   void SetUp() override
   {
     // One file per test: the tests may run in parallel processes.
-    path = ::testing::TempDir() + "engine_reports_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-           std::to_string(getpid()) + ".txt";
+    path = ::testing::TempDir() + "engine_reports_"
+           + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_"
+           + std::to_string(getpid()) + ".txt";
     sim = MakeSimulator({"-N", "1", "-a", path});
     sim->sumPacket = sim->CreateDataPacket(sim->numPVs);
     sim->squaresPacket = sim->CreateDataPacket(sim->numPVs);
@@ -169,7 +169,8 @@ protected:
 
 TEST_F(ReportSchedule, FirstTenAlwaysWrittenThenHeldWhileCheap)
 {
-  for (int i = 0; i < 10; ++i) EXPECT_TRUE(Report(0.0)) << i;
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(Report(0.0)) << i;
   EXPECT_EQ(sim->outputCount, 11);
   EXPECT_EQ(Written(), 10);
   EXPECT_FALSE(Report(2.0)) << "2.0 / 11 is below 0.2";
@@ -181,21 +182,25 @@ TEST_F(ReportSchedule, FirstTenAlwaysWrittenThenHeldWhileCheap)
 
 TEST_F(ReportSchedule, FullQueueOrFinishingRunForcesOutput)
 {
-  for (int i = 0; i < 10; ++i) Report(0.0);
-  for (int i = 0; i < 24; ++i) EXPECT_FALSE(Report(0.0)) << i;
+  for (int i = 0; i < 10; ++i)
+    Report(0.0);
+  for (int i = 0; i < 24; ++i)
+    EXPECT_FALSE(Report(0.0)) << i;
   EXPECT_TRUE(Report(0.0)) << "25 reports fill the 50 slots";
   EXPECT_EQ(Written(), 35);
 
   EXPECT_FALSE(Report(0.0));
   sim->runStatus = SimulatorClass::Finishing;
   EXPECT_TRUE(Report(0.0));
-  EXPECT_EQ(sim->runStatus, SimulatorClass::Stopped) << "the finishing run has delivered everything";
+  EXPECT_EQ(sim->runStatus, SimulatorClass::Stopped)
+      << "the finishing run has delivered everything";
   EXPECT_EQ(Written(), 37);
 }
 
 TEST_F(ReportSchedule, HeldReportsOfAStoppedRunStillReachTheFiles)
 {
-  for (int i = 0; i < 10; ++i) Report(0.0);
+  for (int i = 0; i < 10; ++i)
+    Report(0.0);
   EXPECT_FALSE(Report(0.0));
   EXPECT_FALSE(Report(0.0));
   sim->runStatus = SimulatorClass::Stopped;  // e.g. the manager's quit
@@ -244,11 +249,13 @@ TEST(DataPacket, RowsGrowWithTheObservationsAndKeepThem)
   // keeps its values across the growth steps.
   DataPacket large(0, 0, 13, 10000000);
   for (int obs = 0; obs < 100; ++obs) {
-    for (int k = 0; k < 13; ++k) large.Value(k, obs) = k * 1000 + obs;
+    for (int k = 0; k < 13; ++k)
+      large.Value(k, obs) = k * 1000 + obs;
   }
   EXPECT_LE(large.capacity, 128);
   for (int k = 0; k < 13; ++k) {
-    for (int obs = 0; obs < 100; ++obs) ASSERT_EQ(large.Value(k, obs), k * 1000 + obs) << k << "," << obs;
+    for (int obs = 0; obs < 100; ++obs)
+      ASSERT_EQ(large.Value(k, obs), k * 1000 + obs) << k << "," << obs;
     EXPECT_EQ(large.Value(k, 100), 0.0);
   }
 }

@@ -4,20 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdint>
 #include <fcntl.h>
-#include <filesystem>
-#include <functional>
-#include <regex>
-#include <string>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "simulator/net/ZilvexMutex.h"
@@ -31,9 +31,10 @@ using Clock = std::chrono::steady_clock;
 
 // The test program in `dir`.
 struct Child : ChildProcess {
-  Child(const std::string& directory, const std::vector<std::string>& args,
-        const std::function<void()>& prepare = [] {})
-      : ChildProcess(directory, ENGINE_TEST_SIM, args, prepare)
+  Child(
+      const std::string& directory, const std::vector<std::string>& args,
+      const std::function<void()>& prepare = [] {})
+    : ChildProcess(directory, ENGINE_TEST_SIM, args, prepare)
   {
   }
 };
@@ -44,7 +45,8 @@ bool GrowsPast(const std::string& path, std::uintmax_t bytes)
   const auto end = Clock::now() + std::chrono::seconds(20);
   std::error_code error;
   while (Clock::now() < end) {
-    if (std::filesystem::exists(path, error) && std::filesystem::file_size(path, error) > bytes) return true;
+    if (std::filesystem::exists(path, error) && std::filesystem::file_size(path, error) > bytes)
+      return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
@@ -64,19 +66,21 @@ struct AsciiFile {
   explicit AsciiFile(const std::string& text)
   {
     for (const std::string& line : Lines(text)) {
-      if (line.rfind("0,", 0) == 0) ++variableZero;
+      if (line.rfind("0,", 0) == 0)
+        ++variableZero;
       std::smatch m;
-      if (std::regex_match(line, m, std::regex("#META_DATA,BATCHES=([0-9]+)"))) closingBatches = std::stol(m[1]);
+      if (std::regex_match(line, m, std::regex("#META_DATA,BATCHES=([0-9]+)")))
+        closingBatches = std::stol(m[1]);
     }
   }
 };
 
 std::uint32_t U32(const std::string& b, size_t at)
 {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3]));
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24
+         | static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16
+         | static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8
+         | static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3]));
 }
 
 // The batch count of a binary file's header, and the observations of
@@ -90,11 +94,13 @@ struct BinaryFile {
   {
     std::smatch m;
     const std::string header = b.substr(0, 256);
-    if (std::regex_search(header, m, std::regex(",BATCHES=([0-9]+),"))) headerBatches = std::stol(m[1]);
+    if (std::regex_search(header, m, std::regex(",BATCHES=([0-9]+),")))
+      headerBatches = std::stol(m[1]);
     size_t at = 256;
     while (at + 9 <= b.size()) {
       const std::uint32_t length = U32(b, at);
-      if (length < 9 || at + length > b.size()) break;
+      if (length < 9 || at + length > b.size())
+        break;
       variableZero += U32(b, at + 12);  // the count of the first entry, variable 0
       at += length;
     }
@@ -104,9 +110,11 @@ struct BinaryFile {
 
 TEST(WriteFailure, DeviceWithoutSpaceEndsTheRunWithOneErrorLine)
 {
-  RunResult r = RunProgramIn("engine_run_end_", ENGINE_TEST_SIM, {"-N", "5", "-a", "/dev/full"}, "env -u SIMTEST");
+  RunResult r = RunProgramIn("engine_run_end_", ENGINE_TEST_SIM, {"-N", "5", "-a", "/dev/full"},
+                             "env -u SIMTEST");
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "ERROR: Cannot write the ASCII result file /dev/full: No space left on device\n");
+  EXPECT_EQ(r.err,
+            "ERROR: Cannot write the ASCII result file /dev/full: No space left on device\n");
   EXPECT_EQ(r.out.find("GOOD EXIT"), std::string::npos);
 }
 
@@ -121,7 +129,8 @@ TEST(WriteFailure, FileSizeLimitStopsTheRunAndTheOtherFilesAreClosed)
   const std::vector<Case> cases = {
       {{"-n", "1", "-a", "out.txt"}, "ASCII result file out.txt"},
       {{"-n", "1", "-a", "out.txt", "-b", "out.bin"}, "binary result file out.bin"},
-      {{"-n", "1", "-a", "out.txt", "-b", "out.bin", "-m", "-l", "4", "-f", "tr"}, "trace file tr.txt"},
+      {{"-n", "1", "-a", "out.txt", "-b", "out.bin", "-m", "-l", "4", "-f", "tr"},
+       "trace file tr.txt"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -132,8 +141,8 @@ TEST(WriteFailure, FileSizeLimitStopsTheRunAndTheOtherFilesAreClosed)
     });
     ASSERT_TRUE(child.Wait()) << c.failing;
     EXPECT_EQ(child.ExitCode(), 1) << c.failing;
-    EXPECT_TRUE(std::regex_match(child.Err(), std::regex("ERROR: Cannot write the " + c.failing +
-                                                         ": File too large\n")))
+    EXPECT_TRUE(std::regex_match(
+        child.Err(), std::regex("ERROR: Cannot write the " + c.failing + ": File too large\n")))
         << child.Err();
     EXPECT_EQ(child.Out().find("GOOD EXIT"), std::string::npos);
 
@@ -141,7 +150,8 @@ TEST(WriteFailure, FileSizeLimitStopsTheRunAndTheOtherFilesAreClosed)
     const AsciiFile ascii(child.File("out.txt"));
     if (!asciiFails) {
       EXPECT_GT(ascii.closingBatches, 0) << c.failing;
-      EXPECT_EQ(ascii.closingBatches, ascii.variableZero) << c.failing << ": every batch is in the file";
+      EXPECT_EQ(ascii.closingBatches, ascii.variableZero)
+          << c.failing << ": every batch is in the file";
     }
     if (c.failing.rfind("trace", 0) == 0) {
       const BinaryFile bin(child.File("out.bin"));
@@ -161,7 +171,8 @@ TEST(RunError, BatchesCompletedBeforeAnErrorAreWrittenWithTheClosingLines)
               [] { setenv("ENGINE_TESTMODEL", "late-invalid-delay", 1); });
   ASSERT_TRUE(child.Wait());
   EXPECT_EQ(child.ExitCode(), 1);
-  EXPECT_NE(child.Err().find("INVALID_DIST_PARAMS: value is non-positive"), std::string::npos) << child.Err();
+  EXPECT_NE(child.Err().find("INVALID_DIST_PARAMS: value is non-positive"), std::string::npos)
+      << child.Err();
   const AsciiFile ascii(child.File("out.txt"));
   const BinaryFile bin(child.File("out.bin"));
   ASSERT_GT(ascii.closingBatches, 0);
@@ -177,10 +188,11 @@ TEST(WriteFailure, BinaryFileThatCannotSeekIsRefusedAtStartUp)
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   for (const std::string& name : {dir / "fifo", std::string("/dev/null")}) {
-    RunResult r = RunProgramIn("engine_run_end_", ENGINE_TEST_SIM, {"-N", "3", "-b", name}, "env -u SIMTEST");
+    RunResult r =
+        RunProgramIn("engine_run_end_", ENGINE_TEST_SIM, {"-N", "3", "-b", name}, "env -u SIMTEST");
     EXPECT_EQ(r.code, 1) << name;
-    EXPECT_EQ(r.err, "ERROR: The binary result file " + name +
-                         " must be a regular file: its header is rewritten after every report\n");
+    EXPECT_EQ(r.err, "ERROR: The binary result file " + name
+                         + " must be a regular file: its header is rewritten after every report\n");
     EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos);
   }
 }
@@ -198,9 +210,10 @@ TEST(StopSignal, FinishesTheBatchWritesEveryReportAndExitsWith128PlusN)
     const AsciiFile ascii(child.File("out.txt"));
     const BinaryFile bin(child.File("out.bin"));
     ASSERT_GT(ascii.closingBatches, 0);
-    EXPECT_EQ(child.Err(), "Stopped by signal " + std::to_string(signal) + " after " +
-                               std::to_string(ascii.closingBatches) + " replications\n");
-    EXPECT_EQ(ascii.variableZero, ascii.closingBatches) << "the last, partial report is written too";
+    EXPECT_EQ(child.Err(), "Stopped by signal " + std::to_string(signal) + " after "
+                               + std::to_string(ascii.closingBatches) + " replications\n");
+    EXPECT_EQ(ascii.variableZero, ascii.closingBatches)
+        << "the last, partial report is written too";
     EXPECT_EQ(bin.headerBatches, ascii.closingBatches);
     EXPECT_EQ(bin.variableZero, ascii.closingBatches);
     EXPECT_TRUE(bin.whole) << "no half-written message";
@@ -256,9 +269,12 @@ TEST(SharedFile, TwoOutputsOfOneRunOnOneFileAreRefusedAndTheFileIsKept)
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"-a", "x", "-b", "x"}, "ERROR: The binary result file x is the same file as the ASCII result file x\n"},
-      {{"-a", "x.txt", "-m", "-f", "x"}, "ERROR: The trace file x.txt is the same file as the ASCII result file x.txt\n"},
-      {{"-b", "x.xml", "-x", "-f", "x"}, "ERROR: The trace file x.xml is the same file as the binary result file x.xml\n"},
+      {{"-a", "x", "-b", "x"},
+       "ERROR: The binary result file x is the same file as the ASCII result file x\n"},
+      {{"-a", "x.txt", "-m", "-f", "x"},
+       "ERROR: The trace file x.txt is the same file as the ASCII result file x.txt\n"},
+      {{"-b", "x.xml", "-x", "-f", "x"},
+       "ERROR: The trace file x.xml is the same file as the binary result file x.xml\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -273,7 +289,8 @@ TEST(SharedFile, TwoOutputsOfOneRunOnOneFileAreRefusedAndTheFileIsKept)
     ASSERT_TRUE(child.Wait());
     EXPECT_EQ(child.ExitCode(), 1) << c.message;
     EXPECT_EQ(child.Err(), c.message);
-    for (const char* name : {"x", "x.txt", "x.xml"}) EXPECT_EQ(child.File(name), "kept\n") << name;
+    for (const char* name : {"x", "x.txt", "x.xml"})
+      EXPECT_EQ(child.File(name), "kept\n") << name;
   }
 }
 
@@ -295,8 +312,10 @@ TEST(SharedFile, SecondRunOnAFileInUseIsRefusedAndLeavesItUntouched)
     std::vector<std::string> args = {"-N", "3", "-s", "7"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const std::string outDir = MakeTempDir("engine_run_end_out_");
-    std::string cmd = "cd " + ShellQuote(dir.path) + " && env -u SIMTEST " + ShellQuote(ENGINE_TEST_SIM);
-    for (const std::string& a : args) cmd += " " + ShellQuote(a);
+    std::string cmd =
+        "cd " + ShellQuote(dir.path) + " && env -u SIMTEST " + ShellQuote(ENGINE_TEST_SIM);
+    for (const std::string& a : args)
+      cmd += " " + ShellQuote(a);
     cmd += " > " + ShellQuote(outDir + "/out") + " 2> " + ShellQuote(outDir + "/err");
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.message;
@@ -361,7 +380,8 @@ TEST(ReportSize, LargestReportThatFitsOneMessageIsNamed)
   // Three reward variables: 9 + 7 x 3 + 8 x 3 x n bytes must fit an int32.
   const long long largest = (2147483647LL - 9 - 21) / 24;
   RunResult refused = RunProgramIn("engine_run_end_", ENGINE_TEST_SIM,
-                                   {"-N", "1", "-n", std::to_string(largest + 1), "-a", "out.txt"}, "env -u SIMTEST");
+                                   {"-N", "1", "-n", std::to_string(largest + 1), "-a", "out.txt"},
+                                   "env -u SIMTEST");
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(refused.err, "ERROR: -n " + std::to_string(largest + 1) +
                              " is too large: a report of the 3 reward variables must fit one data message, so this "
@@ -369,8 +389,9 @@ TEST(ReportSize, LargestReportThatFitsOneMessageIsNamed)
                              std::to_string(largest) + "\n");
   EXPECT_EQ(refused.out.find("Preparing to run"), std::string::npos);
 
-  RunResult accepted = RunProgramIn("engine_run_end_", ENGINE_TEST_SIM,
-                                    {"-N", "2", "-n", std::to_string(largest), "-b", "out.bin"}, "env -u SIMTEST");
+  RunResult accepted =
+      RunProgramIn("engine_run_end_", ENGINE_TEST_SIM,
+                   {"-N", "2", "-n", std::to_string(largest), "-b", "out.bin"}, "env -u SIMTEST");
   ASSERT_EQ(accepted.code, 0) << accepted.err;
   const BinaryFile bin(accepted.File("out.bin"));
   EXPECT_EQ(bin.variableZero, 2);

@@ -1,8 +1,8 @@
 // The study base: experiment selection and names, and the override string.
 
+#include <gtest/gtest.h>
 #include <climits>
 #include <cstdint>
-#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -14,30 +14,42 @@ namespace {
 
 // A study whose global variables have the types their override letters
 // select; it records every value it is handed.
-class RecordingStudy : public BaseStudyClass
-{
+class RecordingStudy : public BaseStudyClass {
 public:
-  struct Call
-  {
+  struct Call {
     std::string name;
     double value;
   };
   std::vector<Call> calls;
-  std::map<std::string, char> types{{"x", 'd'},    {"b", 'd'},    {"rate", 'd'}, {"flag", 'b'},
-                                    {"n", 'i'},    {"letter", 'c'}, {"big", 'l'}, {"sh", 's'},
-                                    {"fl", 'f'},   {"%s%n", 'd'}};
+  std::map<std::string, char> types{{"x", 'd'},  {"b", 'd'},      {"rate", 'd'}, {"flag", 'b'},
+                                    {"n", 'i'},  {"letter", 'c'}, {"big", 'l'},  {"sh", 's'},
+                                    {"fl", 'f'}, {"%s%n", 'd'}};
 
   void OverrideGVValue(char* name, void* value) override
   {
     double v = 0.0;
     switch (types.at(name)) {
-    case 'd': v = *static_cast<double*>(value); break;
-    case 'b': v = *static_cast<bool*>(value) ? 1.0 : 0.0; break;
-    case 'i': v = *static_cast<int*>(value); break;
-    case 'c': v = *static_cast<char*>(value); break;
-    case 'l': v = *static_cast<std::int32_t*>(value); break;
-    case 's': v = *static_cast<short*>(value); break;
-    case 'f': v = *static_cast<float*>(value); break;
+    case 'd':
+      v = *static_cast<double*>(value);
+      break;
+    case 'b':
+      v = *static_cast<bool*>(value) ? 1.0 : 0.0;
+      break;
+    case 'i':
+      v = *static_cast<int*>(value);
+      break;
+    case 'c':
+      v = *static_cast<char*>(value);
+      break;
+    case 'l':
+      v = *static_cast<std::int32_t*>(value);
+      break;
+    case 's':
+      v = *static_cast<short*>(value);
+      break;
+    case 'f':
+      v = *static_cast<float*>(value);
+      break;
     }
     calls.push_back({name, v});
   }
@@ -80,8 +92,7 @@ TEST(BaseStudyClass, ExperimentNamesComeFromTheStoredListOrAreNumbered)
 
 TEST(BaseStudyClass, OverrideStringPassesTypedValuesByName)
 {
-  struct Case
-  {
+  struct Case {
     const char* text;
     std::vector<RecordingStudy::Call> calls;
     std::string out;
@@ -91,7 +102,7 @@ TEST(BaseStudyClass, OverrideStringPassesTypedValuesByName)
       {"b:flag:2:i:n:0x10", {{"flag", 1.0}, {"n", 16.0}}, ""},
       {"b:flag:0", {{"flag", 0.0}}, ""},
       {"x:a:1:d:b:2", {{"b", 2.0}}, "Type x not recognized\n"},
-      {"double:x:3", {{"x", 3.0}}, ""},   // only the first letter counts
+      {"double:x:3", {{"x", 3.0}}, ""},  // only the first letter counts
       {"d:rate", {}, "Not enough double override tokens"},
       {"d:x:1:i", {{"x", 1.0}}, "Not enough double override tokens"},
       {"", {}, ""},
@@ -99,12 +110,12 @@ TEST(BaseStudyClass, OverrideStringPassesTypedValuesByName)
       {"c:letter:xyz", {{"letter", 'x'}}, ""},
       {"i:n:12abc", {{"n", 12.0}}, ""},
       {"i:n:010", {{"n", 8.0}}, ""},
-      {"i:n:abc", {{"n", 0.0}}, ""},   // no conversion: the zero value
+      {"i:n:abc", {{"n", 0.0}}, ""},  // no conversion: the zero value
       {"d:x:zz", {{"x", 0.0}}, ""},
       {"l:big:-2147483648", {{"big", -2147483648.0}}, ""},
       {"s:sh:-7", {{"sh", -7.0}}, ""},
       {"f:fl:0.1", {{"fl", static_cast<double>(0.1f)}}, ""},
-      {"d:%s%n:4", {{"%s%n", 4.0}}, ""},   // a name is data, never a format
+      {"d:%s%n:4", {{"%s%n", 4.0}}, ""},  // a name is data, never a format
   };
   for (const Case& c : cases) {
     RecordingStudy study;

@@ -1,36 +1,40 @@
 #include "tests/support/ChildProcess.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "tests/support/TestText.h"
 
 ChildProcess::ChildProcess(const std::string& directory, const std::string& program,
-                           const std::vector<std::string>& args, const std::function<void()>& prepare)
-    : dir(directory)
+                           const std::vector<std::string>& args,
+                           const std::function<void()>& prepare)
+  : dir(directory)
 {
   pid = fork();
   if (pid != 0) {
     return;
   }
-  if (chdir(dir.c_str()) != 0) _exit(127);
+  if (chdir(dir.c_str()) != 0)
+    _exit(127);
   const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
   dup2(out, 1);
   dup2(err, 2);
   close(out);
   close(err);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    std::signal(signal, SIG_DFL);
   prepare();
   std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
+  for (std::string& a : all)
+    argv.push_back(a.data());
   argv.push_back(nullptr);
   unsetenv("SIMTEST");
   execv(program.c_str(), argv.data());

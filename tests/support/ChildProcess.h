@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TEST_CHILDPROCESS_H
-#define ZILVEX_TEST_CHILDPROCESS_H
+#ifndef ZILVEX_TESTS_SUPPORT_CHILDPROCESS_H
+#define ZILVEX_TESTS_SUPPORT_CHILDPROCESS_H
 
 // A program started in a directory of its own, standard output and error in
 // files there, for tests that signal it, limit it or close its streams.
@@ -15,8 +15,9 @@ public:
   // Starts `program` with `args` in `dir`.  In the child, SIGINT, SIGTERM
   // and SIGHUP are set back to their default action (a test runner started
   // in the background may ignore them), then `prepare` runs.
-  ChildProcess(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
-               const std::function<void()>& prepare = [] {});
+  ChildProcess(
+      const std::string& dir, const std::string& program, const std::vector<std::string>& args,
+      const std::function<void()>& prepare = [] {});
   // Kills and reaps a program still running.
   ~ChildProcess();
 
@@ -37,4 +38,4 @@ public:
   int status = -1;
 };
 
-#endif
+#endif  // ZILVEX_TESTS_SUPPORT_CHILDPROCESS_H

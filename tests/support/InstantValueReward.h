@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TEST_INSTANTVALUEREWARD_H
-#define ZILVEX_TEST_INSTANTVALUEREWARD_H
+#ifndef ZILVEX_TESTS_SUPPORT_INSTANTVALUEREWARD_H
+#define ZILVEX_TESTS_SUPPORT_INSTANTVALUEREWARD_H
 
 // An instant-of-time reward variable on a short-state model: the value of
 // one of its state variables at given instants.
@@ -12,7 +12,7 @@
 
 struct InstantValueReward {
   std::string name;
-  std::string sv;         // the state variable observed
+  std::string sv;  // the state variable observed
   std::string modelName;  // the model that has it
   std::vector<double> times;
   int steadyState = 0;
@@ -38,4 +38,4 @@ private:
   std::string sv;
 };
 
-#endif
+#endif  // ZILVEX_TESTS_SUPPORT_INSTANTVALUEREWARD_H

@@ -23,6 +23,6 @@ PVModel* OneExperimentStudy::GetPVModel(bool expand)
 
 void OneExperimentStudy::OverrideGVValue(char* gvName, void*)
 {
-  std::cerr << "!! " << studyName << "::OverrideGVValue: Global Variable " << gvName << " does not exist."
-            << std::endl;
+  std::cerr << "!! " << studyName << "::OverrideGVValue: Global Variable " << gvName
+            << " does not exist." << std::endl;
 }

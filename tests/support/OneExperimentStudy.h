@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TEST_ONEEXPERIMENTSTUDY_H
-#define ZILVEX_TEST_ONEEXPERIMENTSTUDY_H
+#ifndef ZILVEX_TESTS_SUPPORT_ONEEXPERIMENTSTUDY_H
+#define ZILVEX_TESTS_SUPPORT_ONEEXPERIMENTSTUDY_H
 
 // A study of one experiment ("Experiment 1") without global variables,
 // whose reward model is made anew on each request.
@@ -30,7 +30,8 @@ class ProgramStudy {
 public:
   static BaseStudyClass* Get()
   {
-    if (instance == nullptr) instance = new Study();
+    if (instance == nullptr)
+      instance = new Study();
     return instance;
   }
   static void Destroy()
@@ -43,4 +44,4 @@ private:
   static inline BaseStudyClass* instance = nullptr;
 };
 
-#endif
+#endif  // ZILVEX_TESTS_SUPPORT_ONEEXPERIMENTSTUDY_H

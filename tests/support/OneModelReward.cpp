@@ -7,15 +7,18 @@ OneModelNode::OneModelNode()
 
 OneModelNode::~OneModelNode()
 {
-  for (int i = 0; i < numWorkers; ++i) delete workers[i];
+  for (int i = 0; i < numWorkers; ++i)
+    delete workers[i];
 }
 
 void OneModelNode::CreateWorkerList()
 {
-  for (int i = 0; i < numWorkers; ++i) workers[i] = NewWorker();
+  for (int i = 0; i < numWorkers; ++i)
+    workers[i] = NewWorker();
 }
 
-void ShortStatePVModel::Assemble(ShortStateModel* top, const char* pvModelName, int numPVs, bool expand)
+void ShortStatePVModel::Assemble(ShortStateModel* top, const char* pvModelName, int numPVs,
+                                 bool expand)
 {
   top->Finish();
   topModel = top;

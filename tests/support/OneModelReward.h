@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TEST_ONEMODELREWARD_H
-#define ZILVEX_TEST_ONEMODELREWARD_H
+#ifndef ZILVEX_TESTS_SUPPORT_ONEMODELREWARD_H
+#define ZILVEX_TESTS_SUPPORT_ONEMODELREWARD_H
 
 // Reward pieces for test models: a worker and a node that read one model
 // (the top model), and a reward model around a short-state model that it
@@ -48,4 +48,4 @@ protected:
   void Assemble(ShortStateModel* top, const char* pvModelName, int numPVs, bool expand);
 };
 
-#endif
+#endif  // ZILVEX_TESTS_SUPPORT_ONEMODELREWARD_H

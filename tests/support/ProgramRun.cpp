@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
-#include <sys/wait.h>
 
 #include "tests/support/TestText.h"
 
@@ -26,8 +26,10 @@ std::string ShellQuote(const std::string& s)
 {
   std::string q = "'";
   for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
   }
   return q + "'";
 }
@@ -45,7 +47,8 @@ RunResult RunProgramIn(const std::string& dirPrefix, const std::string& program,
   const std::string dir = r.dir;
   r.cleanup = std::shared_ptr<void>(nullptr, [dir](void*) { std::filesystem::remove_all(dir); });
   std::string cmd = "cd " + ShellQuote(r.dir) + " && " + env + " " + ShellQuote(program);
-  for (const std::string& a : args) cmd += " " + ShellQuote(a);
+  for (const std::string& a : args)
+    cmd += " " + ShellQuote(a);
   cmd += " > stdout.txt 2> stderr.txt";
   const int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

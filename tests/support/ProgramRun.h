@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TEST_PROGRAMRUN_H
-#define ZILVEX_TEST_PROGRAMRUN_H
+#ifndef ZILVEX_TESTS_SUPPORT_PROGRAMRUN_H
+#define ZILVEX_TESTS_SUPPORT_PROGRAMRUN_H
 
 // Running a program as a subprocess in a fresh directory, with its standard
 // output and error caught in files there.
@@ -29,4 +29,4 @@ struct RunResult {
 RunResult RunProgramIn(const std::string& dirPrefix, const std::string& program,
                        const std::vector<std::string>& args, const std::string& env);
 
-#endif
+#endif  // ZILVEX_TESTS_SUPPORT_PROGRAMRUN_H

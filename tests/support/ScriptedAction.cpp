@@ -2,7 +2,8 @@
 
 ScriptedAction::ScriptedAction(const char* actionName, int group)
 {
-  BaseGroupClassInitialize(actionName, group, DistributionDefault, ExecutionPolicyDefault, 0, 0, false);
+  BaseGroupClassInitialize(actionName, group, DistributionDefault, ExecutionPolicyDefault, 0, 0,
+                           false);
   selected = this;
 }
 

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TEST_SCRIPTEDACTION_H
-#define ZILVEX_TEST_SCRIPTEDACTION_H
+#ifndef ZILVEX_TESTS_SUPPORT_SCRIPTEDACTION_H
+#define ZILVEX_TESTS_SUPPORT_SCRIPTEDACTION_H
 
 // A leaf action acting as a group of itself (selected is the action), whose
 // enabling, delay, effect and reactivation are given as functions; counts
@@ -38,4 +38,4 @@ public:
   void setGroupId(int id) override { groupId = id; }
 };
 
-#endif
+#endif  // ZILVEX_TESTS_SUPPORT_SCRIPTEDACTION_H

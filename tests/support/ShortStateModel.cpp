@@ -9,9 +9,12 @@ ShortStateModel::ShortStateModel(const char* modelName)
 
 ShortStateModel::~ShortStateModel()
 {
-  for (ScriptedAction* a : leaves) delete a;
-  for (BaseGroupClass* g : ownedGroups) delete g;
-  for (SharableSV<short>* sv : svs) delete sv;
+  for (ScriptedAction* a : leaves)
+    delete a;
+  for (BaseGroupClass* g : ownedGroups)
+    delete g;
+  for (SharableSV<short>* sv : svs)
+    delete sv;
   delete[] actions;
   delete[] groups;
 }
@@ -25,7 +28,8 @@ SharableSV<short>* ShortStateModel::AddSV(const char* svName, const char* prefix
 {
   SharableSV<short>* sv = new SharableSV<short>();
   sv->SetName(svName);
-  if (prefix != nullptr) sv->SetPrefix(prefix);
+  if (prefix != nullptr)
+    sv->SetPrefix(prefix);
   *sv->sharedValue = initial;
   svs.push_back(sv);
   svTable.push_back(sv);
@@ -36,7 +40,8 @@ SharableSV<short>* ShortStateModel::AddSV(const char* svName, const char* prefix
 double ShortStateModel::ValueOf(const std::string& svName) const
 {
   for (const SharableSV<short>* sv : svs) {
-    if (svName == sv->name) return static_cast<double>(*sv->sharedValue);
+    if (svName == sv->name)
+      return static_cast<double>(*sv->sharedValue);
   }
   return 0.0;
 }
@@ -60,7 +65,8 @@ void ShortStateModel::AddGroup(BaseGroupClass* group, bool owned)
 {
   group->model = this;
   groupList.push_back(group);
-  if (owned) ownedGroups.push_back(group);
+  if (owned)
+    ownedGroups.push_back(group);
 }
 
 void ShortStateModel::Finish()
@@ -69,27 +75,32 @@ void ShortStateModel::Finish()
   delete[] groups;
   NumActions = static_cast<int>(leaves.size());
   actions = new BaseActionClass*[leaves.size() + 1];
-  for (size_t i = 0; i < leaves.size(); ++i) actions[i] = leaves[i];
+  for (size_t i = 0; i < leaves.size(); ++i)
+    actions[i] = leaves[i];
   NumGroups = static_cast<int>(groupList.size());
   groups = new BaseGroupClass*[groupList.size() + 1];
-  for (size_t i = 0; i < groupList.size(); ++i) groups[i] = groupList[i];
+  for (size_t i = 0; i < groupList.size(); ++i)
+    groups[i] = groupList[i];
 }
 
 void ShortStateModel::listModels(const char* modelName, List<BaseModelClass>* list)
 {
-  if (std::strcmp(modelName, name) == 0) list->append(this);
+  if (std::strcmp(modelName, name) == 0)
+    list->append(this);
 }
 
 void ShortStateModel::CurrentState(void* buffer)
 {
   short* out = static_cast<short*>(buffer);
-  for (size_t i = 0; i < svs.size(); ++i) out[i] = *svs[i]->sharedValue;
+  for (size_t i = 0; i < svs.size(); ++i)
+    out[i] = *svs[i]->sharedValue;
 }
 
 void ShortStateModel::SetState(void* buffer)
 {
   const short* in = static_cast<const short*>(buffer);
-  for (size_t i = 0; i < svs.size(); ++i) *svs[i]->sharedValue = in[i];
+  for (size_t i = 0; i < svs.size(); ++i)
+    *svs[i]->sharedValue = in[i];
 }
 
 int ShortStateModel::StateSize()
@@ -104,12 +115,14 @@ int ShortStateModel::CompareState(void* a, void* b)
 
 void ShortStateModel::listActions(List<BaseActionClass>* list)
 {
-  for (ScriptedAction* a : leaves) list->append(a);
+  for (ScriptedAction* a : leaves)
+    list->append(a);
 }
 
 void ShortStateModel::listGroups(List<BaseGroupClass>* list)
 {
-  for (BaseGroupClass* g : groupList) list->append(g);
+  for (BaseGroupClass* g : groupList)
+    list->append(g);
 }
 
 // Action names are unique within a model: the first match is the action.
@@ -123,10 +136,11 @@ void ShortStateModel::listActions(const char* actionName, List<BaseActionClass>*
   }
 }
 
-void ShortStateModel::listSVs(const char* modelName, const char* svName, List<BaseStateVariableClass>* found,
-                              List<BaseModelClass>* models)
+void ShortStateModel::listSVs(const char* modelName, const char* svName,
+                              List<BaseStateVariableClass>* found, List<BaseModelClass>* models)
 {
-  if (std::strcmp(modelName, name) != 0) return;
+  if (std::strcmp(modelName, name) != 0)
+    return;
   for (SharableSV<short>* sv : svs) {
     if (std::strcmp(sv->name, svName) == 0) {
       found->append(sv);
@@ -137,7 +151,8 @@ void ShortStateModel::listSVs(const char* modelName, const char* svName, List<Ba
 
 void ShortStateModel::printState(std::ostream* out)
 {
-  for (SharableSV<short>* sv : svs) sv->printState(out);
+  for (SharableSV<short>* sv : svs)
+    sv->printState(out);
 }
 
 BaseStateVariableClass** ShortStateModel::GetLocalStateVariables(std::ostream*)

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TEST_SHORTSTATEMODEL_H
-#define ZILVEX_TEST_SHORTSTATEMODEL_H
+#ifndef ZILVEX_TESTS_SUPPORT_SHORTSTATEMODEL_H
+#define ZILVEX_TESTS_SUPPORT_SHORTSTATEMODEL_H
 
 // An atomic model for tests, built from a description: short state
 // variables (the state is their values in order), scripted leaf actions and
@@ -61,4 +61,4 @@ public:
   std::vector<BaseGroupClass*> ownedGroups;
 };
 
-#endif
+#endif  // ZILVEX_TESTS_SUPPORT_SHORTSTATEMODEL_H

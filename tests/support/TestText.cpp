@@ -15,7 +15,8 @@ std::vector<std::string> Lines(const std::string& text)
 {
   std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
   return lines;
 }
 
@@ -27,6 +28,7 @@ std::string Hex(const std::string& bytes)
     std::snprintf(buf, sizeof(buf), "%02X ", c);
     out += buf;
   }
-  if (!out.empty()) out.pop_back();
+  if (!out.empty())
+    out.pop_back();
   return out;
 }

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TEST_TESTTEXT_H
-#define ZILVEX_TEST_TESTTEXT_H
+#ifndef ZILVEX_TESTS_SUPPORT_TESTTEXT_H
+#define ZILVEX_TESTS_SUPPORT_TESTTEXT_H
 
 // Reading what a run wrote: whole files, lines and bytes.
 
@@ -14,4 +14,4 @@ std::vector<std::string> Lines(const std::string& text);
 // Each byte as two upper-case hexadecimal digits, separated by blanks.
 std::string Hex(const std::string& bytes);
 
-#endif
+#endif  // ZILVEX_TESTS_SUPPORT_TESTTEXT_H

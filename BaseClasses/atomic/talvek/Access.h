@@ -1,12 +1,11 @@
-#ifndef ZILVEX_ACCESS_H
-#define ZILVEX_ACCESS_H
+#ifndef ZILVEX_BASECLASSES_ATOMIC_TALVEK_ACCESS_H
+#define ZILVEX_BASECLASSES_ATOMIC_TALVEK_ACCESS_H
 
 // An access of the adversary to a part of the attacked system.
 
 #include "BaseClasses/atomic/talvek/TALVEKStateVariable.h"
 
-class Access : public TALVEKStateVariable<short>
-{
+class Access : public TALVEKStateVariable<short> {
 public:
   Access() : TALVEKStateVariable<short>("default", 0) {}
   explicit Access(const char* name) : TALVEKStateVariable<short>(name, 0) {}
@@ -14,4 +13,4 @@ public:
   ~Access() override = default;
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_ATOMIC_TALVEK_ACCESS_H

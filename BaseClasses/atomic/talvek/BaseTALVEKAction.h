@@ -1,5 +1,5 @@
-#ifndef ZILVEX_BASETALVEKACTION_H
-#define ZILVEX_BASETALVEKACTION_H
+#ifndef ZILVEX_BASECLASSES_ATOMIC_TALVEK_BASETALVEKACTION_H
+#define ZILVEX_BASECLASSES_ATOMIC_TALVEK_BASETALVEKACTION_H
 
 // Base of the formalism's two kinds of action, the adversary decision and
 // the attack-step outcome.  Each is a group of itself: it has no members and
@@ -11,8 +11,7 @@
 class BaseStateVariableClass;
 class TALVEKModel;
 
-class BaseTALVEKAction : public BaseGroupClass
-{
+class BaseTALVEKAction : public BaseGroupClass {
 public:
   // The concrete Enabled() rolls enabledNow into enabledBefore before it
   // stores its new answer; EnablingChange compares the two.
@@ -21,12 +20,12 @@ public:
   TALVEKModel* talvekModel;
 
   BaseTALVEKAction();
-  BaseTALVEKAction(const char* name, int groupId, Distribution d, ExecutionPolicyType p,
-                   int a, int b, bool reactivation);
+  BaseTALVEKAction(const char* name, int groupId, Distribution d, ExecutionPolicyType p, int a,
+                   int b, bool reactivation);
   ~BaseTALVEKAction() override;
 
-  void commonInit(const char* name, int groupId, Distribution d, ExecutionPolicyType p,
-                  int a, int b, bool reactivation);
+  void commonInit(const char* name, int groupId, Distribution d, ExecutionPolicyType p, int a,
+                  int b, bool reactivation);
 
   // Whether firing this action changes sv (identity, first entry first).
   bool IsAnAffectingStateVariable(BaseStateVariableClass* sv);
@@ -40,4 +39,4 @@ public:
   virtual void LinkVariables() = 0;
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_ATOMIC_TALVEK_BASETALVEKACTION_H

@@ -1,13 +1,12 @@
-#ifndef ZILVEX_GOAL_H
-#define ZILVEX_GOAL_H
+#ifndef ZILVEX_BASECLASSES_ATOMIC_TALVEK_GOAL_H
+#define ZILVEX_BASECLASSES_ATOMIC_TALVEK_GOAL_H
 
 // An adversary goal: achieved while its value is above 0, and then worth
 // `payoff` to the look-ahead.
 
 #include "BaseClasses/atomic/talvek/TALVEKStateVariable.h"
 
-class Goal : public TALVEKStateVariable<short>
-{
+class Goal : public TALVEKStateVariable<short> {
 public:
   double payoff;
 
@@ -17,4 +16,4 @@ public:
   ~Goal() override = default;
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_ATOMIC_TALVEK_GOAL_H

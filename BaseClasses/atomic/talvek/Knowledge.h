@@ -1,12 +1,11 @@
-#ifndef ZILVEX_KNOWLEDGE_H
-#define ZILVEX_KNOWLEDGE_H
+#ifndef ZILVEX_BASECLASSES_ATOMIC_TALVEK_KNOWLEDGE_H
+#define ZILVEX_BASECLASSES_ATOMIC_TALVEK_KNOWLEDGE_H
 
 // A piece of knowledge of the adversary.
 
 #include "BaseClasses/atomic/talvek/TALVEKStateVariable.h"
 
-class Knowledge : public TALVEKStateVariable<short>
-{
+class Knowledge : public TALVEKStateVariable<short> {
 public:
   Knowledge() : TALVEKStateVariable<short>("default", 0) {}
   explicit Knowledge(const char* name) : TALVEKStateVariable<short>(name, 0) {}
@@ -14,4 +13,4 @@ public:
   ~Knowledge() override = default;
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_ATOMIC_TALVEK_KNOWLEDGE_H

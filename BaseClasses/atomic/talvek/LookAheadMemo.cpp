@@ -76,8 +76,7 @@ void LookAheadMemo::clear(int stateBytes)
 std::size_t LookAheadMemo::memoryBytes() const
 {
   return blocks.size() * kBlockBytes + table.capacity() * sizeof(std::uint32_t)
-         + tableHash.capacity() * sizeof(std::uint32_t) + encoded.capacity()
-         + reference.capacity();
+         + tableHash.capacity() * sizeof(std::uint32_t) + encoded.capacity() + reference.capacity();
 }
 
 int LookAheadMemo::relativeIdle(int idle, int depth)

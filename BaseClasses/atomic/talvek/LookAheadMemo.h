@@ -1,5 +1,5 @@
-#ifndef ZILVEX_LOOKAHEADMEMO_H
-#define ZILVEX_LOOKAHEADMEMO_H
+#ifndef ZILVEX_BASECLASSES_ATOMIC_TALVEK_LOOKAHEADMEMO_H
+#define ZILVEX_BASECLASSES_ATOMIC_TALVEK_LOOKAHEADMEMO_H
 
 // Results of the continuation search by (state, remaining horizon).
 //
@@ -24,13 +24,11 @@
 #include <cstdint>
 #include <vector>
 
-class LookAheadMemo
-{
+class LookAheadMemo {
 public:
-  struct Result
-  {
-    int row;            // attack-step row taken, -1 when none was
-    int idle;           // idle depth relative to the call, -1 or INT_MAX as they are
+  struct Result {
+    int row;  // attack-step row taken, -1 when none was
+    int idle;  // idle depth relative to the call, -1 or INT_MAX as they are
     double payoff;
     double cost;
     double detection;
@@ -57,18 +55,16 @@ public:
 
 private:
   // One run of differing bytes: `length` bytes starting at `offset`.
-  struct Run
-  {
+  struct Run {
     std::uint32_t offset;
     std::uint32_t length;
   };
 
-  struct EntryHeader
-  {
+  struct EntryHeader {
     Result result;
     std::uint64_t hash;
     std::int32_t h;
-    std::uint32_t encodedBytes;   // bytes of runs and their data after the header
+    std::uint32_t encodedBytes;  // bytes of runs and their data after the header
   };
 
   // Encodes `state` as its differences from the reference into `encoded`
@@ -81,7 +77,7 @@ private:
   int keyBytes;
   std::vector<unsigned char> reference;
   bool haveReference;
-  std::vector<unsigned char> encoded;   // scratch for the key being looked up
+  std::vector<unsigned char> encoded;  // scratch for the key being looked up
   std::size_t encodedSize;
 
   // Entries packed into blocks; an entry never straddles two blocks.  An
@@ -92,9 +88,9 @@ private:
 
   // Open addressing with linear probing: entry address + 1, 0 when free.
   std::vector<std::uint32_t> table;
-  std::vector<std::uint32_t> tableHash;   // low bits of each entry's hash
+  std::vector<std::uint32_t> tableHash;  // low bits of each entry's hash
   std::size_t mask;
   std::size_t count;
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_ATOMIC_TALVEK_LOOKAHEADMEMO_H

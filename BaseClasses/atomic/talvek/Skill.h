@@ -1,12 +1,11 @@
-#ifndef ZILVEX_SKILL_H
-#define ZILVEX_SKILL_H
+#ifndef ZILVEX_BASECLASSES_ATOMIC_TALVEK_SKILL_H
+#define ZILVEX_BASECLASSES_ATOMIC_TALVEK_SKILL_H
 
 // A skill level of the adversary.
 
 #include "BaseClasses/atomic/talvek/TALVEKStateVariable.h"
 
-class Skill : public TALVEKStateVariable<short>
-{
+class Skill : public TALVEKStateVariable<short> {
 public:
   Skill() : TALVEKStateVariable<short>("default", 0) {}
   explicit Skill(const char* name) : TALVEKStateVariable<short>(name, 0) {}
@@ -14,4 +13,4 @@ public:
   ~Skill() override = default;
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_ATOMIC_TALVEK_SKILL_H

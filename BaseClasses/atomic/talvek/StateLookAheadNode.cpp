@@ -13,8 +13,7 @@ namespace {
 // find it; what it holds at the end goes with the process.  It keeps at
 // most kPooledNodes: after a search of millions of nodes the rest go back.
 // Like the decision cache it has no lock: the models run on one thread.
-struct PooledNode
-{
+struct PooledNode {
   PooledNode* next;
 };
 PooledNode* pooledNodes = nullptr;
@@ -145,10 +144,9 @@ StateLookAheadNode::StateLookAheadNode(StateLookAheadNode*& rootRef, StateLookAh
                                        int stepIndex, int outcomeIndex, double probability,
                                        double detection, double cost, double payoff,
                                        TALVEKModel* model)
-  : StateLookAheadNode(parent == nullptr ? nullptr
-                                         : (rootRef != nullptr ? rootRef : parent->root),
-                       parent, stepIndex, outcomeIndex, probability, detection, cost, payoff,
-                       model, model != nullptr ? model->StateSize() : 0)
+  : StateLookAheadNode(parent == nullptr ? nullptr : (rootRef != nullptr ? rootRef : parent->root),
+                       parent, stepIndex, outcomeIndex, probability, detection, cost, payoff, model,
+                       model != nullptr ? model->StateSize() : 0)
 {
   if (parent == nullptr)
     rootRef = this;
@@ -160,8 +158,8 @@ StateLookAheadNode::StateLookAheadNode(StateLookAheadNode* rootNode, StateLookAh
   : bestStep(nullptr), expectedCost(0), expectedDetection(0), expectedPayoff(0), pathCost(0),
     pathDetection(0), searchCost(0), searchDetection(0), searchPayoff(0), attractiveness(0),
     root(parentNode != nullptr ? rootNode : this), parent(parentNode), children(),
-    nextSibling(nullptr), state(stateBytes), stepIndex(step), outcomeIndex(outcome),
-    probability(p), detection(d), cost(c), payoff(v), model(owner)
+    nextSibling(nullptr), state(stateBytes), stepIndex(step), outcomeIndex(outcome), probability(p),
+    detection(d), cost(c), payoff(v), model(owner)
 {
   if (parent != nullptr)
     parent->children.insert(this);

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_STATELOOKAHEADNODE_H
-#define ZILVEX_STATELOOKAHEADNODE_H
+#ifndef ZILVEX_BASECLASSES_ATOMIC_TALVEK_STATELOOKAHEADNODE_H
+#define ZILVEX_BASECLASSES_ATOMIC_TALVEK_STATELOOKAHEADNODE_H
 
 // One explored outcome of one attack step, taken from its parent's state:
 // the outcome's values, the path values accumulated from the root, a copy of
@@ -18,12 +18,10 @@
 class Step;
 class TALVEKModel;
 
-class StateLookAheadNode
-{
+class StateLookAheadNode {
 public:
   // The state bytes of a node: StateSize() zero bytes until first use.
-  class StateBytes
-  {
+  class StateBytes {
   public:
     StateBytes() = default;
     explicit StateBytes(int n) : bytes(nullptr), count(n > 0 ? n : 0) {}
@@ -45,11 +43,9 @@ public:
 
   // The children of a node in key order (attack-step index); iterating
   // yields the child nodes, whose `stepIndex` is their key.
-  class Children
-  {
+  class Children {
   public:
-    class iterator
-    {
+    class iterator {
     public:
       using iterator_category = std::forward_iterator_tag;
       using value_type = StateLookAheadNode*;
@@ -60,10 +56,20 @@ public:
       iterator() : node(nullptr) {}
       explicit iterator(StateLookAheadNode* n) : node(n) {}
       reference operator*() const { return node; }
-      iterator& operator++() { node = node->nextSibling; return *this; }
-      iterator operator++(int) { iterator before = *this; node = node->nextSibling; return before; }
+      iterator& operator++()
+      {
+        node = node->nextSibling;
+        return *this;
+      }
+      iterator operator++(int)
+      {
+        iterator before = *this;
+        node = node->nextSibling;
+        return before;
+      }
       bool operator==(const iterator& o) const { return node == o.node; }
       bool operator!=(const iterator& o) const { return node != o.node; }
+
     private:
       StateLookAheadNode* node;
     };
@@ -104,7 +110,7 @@ public:
   StateLookAheadNode* root;
   StateLookAheadNode* parent;
   Children children;
-  StateLookAheadNode* nextSibling;   // link in the parent's children
+  StateLookAheadNode* nextSibling;  // link in the parent's children
   StateBytes state;
   int stepIndex;
   int outcomeIndex;
@@ -158,4 +164,4 @@ private:
 // node has a name, then every child one level deeper.
 std::string to_string(int level, StateLookAheadNode const& node);
 
-#endif
+#endif  // ZILVEX_BASECLASSES_ATOMIC_TALVEK_STATELOOKAHEADNODE_H

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_STATELOOKAHEADTREE_H
-#define ZILVEX_STATELOOKAHEADTREE_H
+#ifndef ZILVEX_BASECLASSES_ATOMIC_TALVEK_STATELOOKAHEADTREE_H
+#define ZILVEX_BASECLASSES_ATOMIC_TALVEK_STATELOOKAHEADTREE_H
 
 // A tree of explored model states: the node standing for the model's current
 // state, the recorded best next step and, for the bounded decision, the
@@ -13,10 +13,9 @@
 class Step;
 class TALVEKModel;
 
-class StateLookAheadTree
-{
+class StateLookAheadTree {
 public:
-  StateLookAheadNode* root;      // owned with its whole subtree
+  StateLookAheadNode* root;  // owned with its whole subtree
   StateLookAheadNode* current;
   Step* bestNext;
   std::map<int, double> lowerBounds;
@@ -56,4 +55,4 @@ private:
 
 std::string to_string(StateLookAheadTree const& tree);
 
-#endif
+#endif  // ZILVEX_BASECLASSES_ATOMIC_TALVEK_STATELOOKAHEADTREE_H

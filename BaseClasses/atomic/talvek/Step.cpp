@@ -3,8 +3,9 @@
 #include "BaseClasses/atomic/talvek/StepChosen.h"
 #include "BaseClasses/atomic/talvek/TALVEKModel.h"
 
-Step::Step() : BaseTALVEKAction(), weightSV(nullptr), chosenSV(nullptr), attackStepIndex(0),
-               attackStepName(nullptr)
+Step::Step()
+  : BaseTALVEKAction(), weightSV(nullptr), chosenSV(nullptr), attackStepIndex(0),
+    attackStepName(nullptr)
 {
 }
 

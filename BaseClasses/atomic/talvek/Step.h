@@ -1,5 +1,5 @@
-#ifndef ZILVEX_STEP_H
-#define ZILVEX_STEP_H
+#ifndef ZILVEX_BASECLASSES_ATOMIC_TALVEK_STEP_H
+#define ZILVEX_BASECLASSES_ATOMIC_TALVEK_STEP_H
 
 // One possible outcome of attempting an attack step.  It carries the step's
 // precondition, cost, outcome probability, detection probability and the
@@ -11,13 +11,12 @@
 class StepChosen;
 class StepWeight;
 
-class Step : public BaseTALVEKAction
-{
+class Step : public BaseTALVEKAction {
 public:
   StepWeight* weightSV;
   StepChosen* chosenSV;
   int attackStepIndex;
-  const char* attackStepName;   // not owned; "DoNothing" marks the idle step
+  const char* attackStepName;  // not owned; "DoNothing" marks the idle step
 
   Step();
   ~Step() override;
@@ -33,4 +32,4 @@ public:
   virtual double getDetection() = 0;
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_ATOMIC_TALVEK_STEP_H

@@ -33,8 +33,8 @@ TALVEKModel::TALVEKModel() : BaseModelClass()
 TALVEKModel::TALVEKModel(const char* name, unsigned long long nSVs, BaseStateVariableClass** svs,
                          unsigned long long nActions, BaseTALVEKAction** actions,
                          unsigned long long nGroups, BaseGroupClass** groups,
-                         unsigned long long nAttackSteps, const int* outcomesPerStep,
-                         Step** steps, unsigned long long nGoals, Goal** goals)
+                         unsigned long long nAttackSteps, const int* outcomesPerStep, Step** steps,
+                         unsigned long long nGoals, Goal** goals)
   : BaseModelClass()
 {
   initMembers();
@@ -297,8 +297,8 @@ void TALVEKModel::mapValueCells()
     void* pointer = nullptr;
     const int offset = plainBytes;
     if (t == typeid(Access) || t == typeid(Knowledge) || t == typeid(Skill) || t == typeid(Goal)
-        || t == typeid(StepChosen) || t == typeid(StepWeight)
-        || t == typeid(BeginAdversaryDecision) || isPlainValue<short>(t)) {
+        || t == typeid(StepChosen) || t == typeid(StepWeight) || t == typeid(BeginAdversaryDecision)
+        || isPlainValue<short>(t)) {
       kind = CellKind::Short;
       pointer = &static_cast<SharableSV<short>*>(sv)->sharedValue;
       plainBytes += 2;
@@ -417,8 +417,8 @@ void TALVEKModel::placeCellsInBlock()
       blockCopies.clear();
       return;
     }
-    const size_t slots = (static_cast<size_t>(blockBytes) + sizeof(std::max_align_t) - 1)
-                         / sizeof(std::max_align_t);
+    const size_t slots =
+        (static_cast<size_t>(blockBytes) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
     cellBlock = std::make_unique<std::max_align_t[]>(slots);
     cellBlockBytes = blockBytes;
     block = reinterpret_cast<unsigned char*>(cellBlock.get());
@@ -434,7 +434,7 @@ void TALVEKModel::placeCellsInBlock()
   cellsInBlock = cellBlockBytes == blockBytes && everyCell([&](auto* sv, int) {
                    return sv->hasLoneCell()
                           && static_cast<void*>(sv->sharedValue)
-                               == static_cast<void*>(block + blockOffsets[next++]);
+                                 == static_cast<void*>(block + blockOffsets[next++]);
                  });
   if (!cellsInBlock)
     blockCopies.clear();
@@ -446,7 +446,7 @@ bool TALVEKModel::valueCellsMatch() const
          && (cellSVs.empty()
              || std::memcmp(cellSVs.data(), stateVariables.data(),
                             cellSVs.size() * sizeof(BaseStateVariableClass*))
-                  == 0);
+                    == 0);
 }
 
 void TALVEKModel::ensureValueCells()
@@ -583,8 +583,7 @@ void TALVEKModel::recalculateAdversaryDecisionWeights()
 // cells still matches the state-variable list: a search restores the whole
 // state after every outcome it tries, and nothing can share or replace a
 // state variable meanwhile.
-class TALVEKModel::ValueCellScope
-{
+class TALVEKModel::ValueCellScope {
 public:
   explicit ValueCellScope(TALVEKModel& m) : model(m), wasActive(m.valueCellsActive)
   {
@@ -618,7 +617,7 @@ void TALVEKModel::exploreStateSpace(int h, Step** bestStep, double* payoff, doub
   Plan best{-1, *idleDepth, *payoff, *cost, *detection};
   explore(h, node, depth, &best, nullptr);
   if (best.row < 0)
-    return;   // nothing taken: the out-parameters stay as they were
+    return;  // nothing taken: the out-parameters stay as they were
   *bestStep = getStep(best.row);
   *payoff = best.payoff;
   *cost = best.cost;

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TALVEKMODEL_H
-#define ZILVEX_TALVEKMODEL_H
+#ifndef ZILVEX_BASECLASSES_ATOMIC_TALVEK_TALVEKMODEL_H
+#define ZILVEX_BASECLASSES_ATOMIC_TALVEK_TALVEKMODEL_H
 
 // The atomic model of the formalism: an adversary attacking a system,
 // described by state variables, adversary decisions, attack-step outcomes
@@ -43,17 +43,16 @@ class BaseStateVariableClass;
 // The first 256 primes in ascending order; they weight the snapshot hash.
 extern const std::int32_t primes[256];
 
-class TALVEKModel : public BaseModelClass
-{
+class TALVEKModel : public BaseModelClass {
 public:
-  std::vector<std::vector<Step*>> attackSteps;   // row per attack step; entry 0 stands for it
+  std::vector<std::vector<Step*>> attackSteps;  // row per attack step; entry 0 stands for it
   std::vector<Goal*> goals;
   StateLookAheadTree searchTree;
   StateLookAheadTree decisionTree;
   int horizon;
   int detectionWeight;
-  std::vector<BaseStateVariableClass*> stateVariables;   // owned
-  BeginAdversaryDecision* beginDecision;                  // set by the concrete model
+  std::vector<BaseStateVariableClass*> stateVariables;  // owned
+  BeginAdversaryDecision* beginDecision;  // set by the concrete model
 
   // Decision cache shared by every model of the program: the row of the
   // attack step chosen in a state, keyed by the state's bytes.  Never
@@ -62,11 +61,10 @@ public:
 
   // A snapshot of the model's flat state (the bytes of CurrentState).
   // Written to a stream as a 32-bit little-endian size, then the bytes.
-  class LocalState : public State
-  {
+  class LocalState : public State {
   public:
-    char* data;   // owned
-    int size;     // bytes in use: the model's StateSize() unless a read changed it
+    char* data;  // owned
+    int size;  // bytes in use: the model's StateSize() unless a read changed it
 
     explicit LocalState(TALVEKModel* model);
     ~LocalState() override;
@@ -87,7 +85,7 @@ public:
     void* GetStatePtr() override;
 
   private:
-    int capacity;   // bytes allocated for `data`
+    int capacity;  // bytes allocated for `data`
   };
 
   TALVEKModel();
@@ -250,45 +248,42 @@ private:
   // nothing can share or replace a state variable, checks it only once.
   enum class CellKind : unsigned char { Other, Bool, Char, Short, Float };
   // A run of consecutive state variables of one kind, in state order.
-  struct CellRun
-  {
+  struct CellRun {
     CellKind kind;
     int first;
     int count;
   };
-  std::vector<BaseStateVariableClass*> cellSVs;   // the list the map was made for
-  std::vector<void*> valuePointers;   // per state variable: its T**, null for Other
+  std::vector<BaseStateVariableClass*> cellSVs;  // the list the map was made for
+  std::vector<void*> valuePointers;  // per state variable: its T**, null for Other
   std::vector<CellRun> cellRuns;
   // Without Other state variables the walks go kind by kind: per kind the
   // value pointers and the byte offsets of the values in the state, in
   // state order (state variables that share a value are of one kind, so
   // the later one is still written last).
-  struct KindCells
-  {
+  struct KindCells {
     std::vector<void*> pointers;
     std::vector<int> offsets;
   };
   KindCells shortCells, floatCells, charCells, boolCells;
-  int plainBytes;             // bytes of the plain state variables
-  bool otherCells;            // some state variable is not plain
+  int plainBytes;  // bytes of the plain state variables
+  bool otherCells;  // some state variable is not plain
   // When every state variable is plain and owns its cell alone, the cells
   // are moved once into one block, in state order and each aligned for its
   // type, so that a state walk is one copy per run of adjacent values.  The
   // block lives as long as the model, since registered pointers may still
   // reach into it after a later remap.
-  struct BlockCopy
-  {
+  struct BlockCopy {
     int stateOffset;
     int blockOffset;
     int bytes;
   };
   std::unique_ptr<std::max_align_t[]> cellBlock;
   int cellBlockBytes;
-  std::vector<BlockCopy> blockCopies;   // the runs, in state order
-  bool cellsInBlock;          // the current map has every cell at its place in the block
-  unsigned long mappedCellMoves;   // SharableCellMoves::count when the map was made
-  bool valueCellsStale;       // the list was replaced since the map was made
-  bool valueCellsActive;      // a search runs: the map is known to match
+  std::vector<BlockCopy> blockCopies;  // the runs, in state order
+  bool cellsInBlock;  // the current map has every cell at its place in the block
+  unsigned long mappedCellMoves;  // SharableCellMoves::count when the map was made
+  bool valueCellsStale;  // the list was replaced since the map was made
+  bool valueCellsActive;  // a search runs: the map is known to match
   class ValueCellScope;
   void mapValueCells();
   void placeCellsInBlock();
@@ -340,4 +335,4 @@ private:
   void collectGlobalActions(std::vector<BaseActionClass*>& found);
 };
 
-#endif
+#endif  // ZILVEX_BASECLASSES_ATOMIC_TALVEK_TALVEKMODEL_H

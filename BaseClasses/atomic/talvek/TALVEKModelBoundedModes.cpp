@@ -109,7 +109,7 @@ void TALVEKModel::decideBounded(int mode)
   }
 
   if (chosen == nullptr)
-    return;   // no applicable attack step: nothing to weight
+    return;  // no applicable attack step: nothing to weight
   *chosen->weightSV->secondValue = 1;
   *beginDecision->secondValue = 1;
 }
@@ -177,8 +177,8 @@ bool TALVEKModel::buildTree(StateLookAheadNode* node, int h, int depth, int* idl
 }
 
 TALVEKModel::Plan TALVEKModel::evaluateChildren(StateLookAheadNode::Children::iterator first,
-                                                StateLookAheadNode::Children::iterator last,
-                                                int h, int depth)
+                                                StateLookAheadNode::Children::iterator last, int h,
+                                                int depth)
 {
   const int k = (*first)->stepIndex;
   Plan plan{k, isIdleRow(k) ? depth : INT_MAX, 0, (*first)->cost, 0};
@@ -272,7 +272,7 @@ void TALVEKModel::useBoundsToDecide(int h)
   const std::map<int, double>& lower = decisionTree.lowerBounds;
   const std::map<int, double>& upper = decisionTree.upperBounds;
   if (lower.empty())
-    return;   // nothing applicable below the current node: no choice to record
+    return;  // nothing applicable below the current node: no choice to record
 
   int bestKey = lower.begin()->first;
   double bestLower = lower.begin()->second;
@@ -294,7 +294,7 @@ void TALVEKModel::useBoundsToDecide(int h)
   candidates.insert(bestKey);
 
   double best = -DBL_MAX;
-  int bestIdle = -1;   // the trees' INT_MAX: nothing taken yet
+  int bestIdle = -1;  // the trees' INT_MAX: nothing taken yet
   StateLookAheadNode* at = decisionTree.current;
   for (int k : candidates) {
     if (at == nullptr)
@@ -304,7 +304,7 @@ void TALVEKModel::useBoundsToDecide(int h)
     while (first != end && (*first)->stepIndex != k)
       ++first;
     if (first == end)
-      continue;   // no children with this index: nothing to evaluate
+      continue;  // no children with this index: nothing to evaluate
     const Plan plan = evaluateChildren(first, runEnd(first, end), h, 0);
     const double a = attractiveness(plan.payoff, plan.cost, plan.detection);
     if (beats(a, plan.idle, best, bestIdle)) {

@@ -33,7 +33,8 @@ void TALVEKModel::prepareScratch(int bytes, int levels)
     scratchBytes = bytes;
   }
   if (static_cast<int>(scratch.size()) < levels)
-    scratch.resize(static_cast<size_t>(levels), std::vector<unsigned char>(static_cast<size_t>(bytes)));
+    scratch.resize(static_cast<size_t>(levels),
+                   std::vector<unsigned char>(static_cast<size_t>(bytes)));
 }
 
 unsigned char* TALVEKModel::scratchLevel(int level)
@@ -64,7 +65,7 @@ void TALVEKModel::decideCached()
     prepareMemo();
     chosen = searchFromCurrentState(&memo);
     if (chosen == nullptr)
-      return;   // no applicable attack step: nothing to choose or remember
+      return;  // no applicable attack step: nothing to choose or remember
     if (hit == cache.end())
       cache.emplace(std::string(keyBytes), chosen->attackStepIndex);
   }
@@ -98,7 +99,7 @@ void TALVEKModel::prepareMemo()
       same = same && at < memoSteps.size() && memoSteps[at] == s;
       at++;
     }
-    same = same && at < memoSteps.size() && memoSteps[at] == nullptr;   // end of the row
+    same = same && at < memoSteps.size() && memoSteps[at] == nullptr;  // end of the row
     at++;
   }
   if (same && at == memoSteps.size())
@@ -150,7 +151,7 @@ void TALVEKModel::explore(int h, StateLookAheadNode* node, int depth, Plan* best
     Step* s = row[0];
     int idle = isDoNothing(s) ? depth : INT_MAX;
     StateLookAheadNode* child =
-      node->addChild(i, 0, node->probability, node->detection, node->cost, node->payoff);
+        node->addChild(i, 0, node->probability, node->detection, node->cost, node->payoff);
     double cost = s->getCost();
     double payoff = 0;
     double detection = 0;

@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TALVEKSTATEVARIABLE_H
-#define ZILVEX_TALVEKSTATEVARIABLE_H
+#ifndef ZILVEX_BASECLASSES_ATOMIC_TALVEK_TALVEKSTATEVARIABLE_H
+#define ZILVEX_BASECLASSES_ATOMIC_TALVEK_TALVEKSTATEVARIABLE_H
 
 // A sharable state variable with a second pointer to its value.  The pointer
 // is registered with the sharing machinery, so it keeps designating the
@@ -9,13 +9,11 @@
 #include "BaseClasses/state/SharableSV.h"
 
 template <class T>
-class TALVEKStateVariable : public SharableSV<T>
-{
+class TALVEKStateVariable : public SharableSV<T> {
 public:
   T* secondValue;
 
-  TALVEKStateVariable(const char* name, T const& initial)
-    : SharableSV<T>(), secondValue(nullptr)
+  TALVEKStateVariable(const char* name, T const& initial) : SharableSV<T>(), secondValue(nullptr)
   {
     this->SetName(name);
     this->Register(&secondValue);
@@ -30,4 +28,4 @@ extern template class TALVEKStateVariable<char>;
 extern template class TALVEKStateVariable<short>;
 extern template class TALVEKStateVariable<float>;
 
-#endif
+#endif  // ZILVEX_BASECLASSES_ATOMIC_TALVEK_TALVEKSTATEVARIABLE_H

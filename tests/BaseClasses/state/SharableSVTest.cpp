@@ -1,7 +1,7 @@
+#include "../TestDoubles.h"
 #include "BaseClasses/BaseActionClass.h"
 #include "BaseClasses/BaseModelClass.h"
 #include "BaseClasses/state/SharableSV.h"
-#include "../TestDoubles.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,8 @@
 namespace {
 
 template <class T>
-class StateBuffersTest : public testing::Test {};
+class StateBuffersTest : public testing::Test {
+};
 
 using BufferTypes = testing::Types<bool, char, double, float, int, short>;
 TYPED_TEST_SUITE(StateBuffersTest, BufferTypes);

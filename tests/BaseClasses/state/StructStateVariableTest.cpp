@@ -14,8 +14,7 @@ namespace {
 
 // A leaf holding one T; state moves byte-wise, like the framework's values.
 template <class T>
-class Cell : public BaseStateVariableClass
-{
+class Cell : public BaseStateVariableClass {
 public:
   T value{};
   explicit Cell(const char* n) : BaseStateVariableClass(n, "") {}
@@ -27,8 +26,7 @@ public:
 };
 
 // A struct built from its codes with every element filled in.
-class Filled : public BaseStructStateVariable
-{
+class Filled : public BaseStructStateVariable {
 public:
   Filled(const char* n, std::vector<ArrayType> codes, std::vector<BaseStateVariableClass*> vars)
     : BaseStructStateVariable(n, "", codes.data(), static_cast<int>(codes.size()))
@@ -65,7 +63,7 @@ TEST(StructStateVariableTest, ElementsPackAtTheirCodesWidths)
   d.value = 0.1;
   unsigned char buf[13];
   std::memset(buf, 0xAB, sizeof buf);
-  st.CurrentState(buf + 1);   // any address will do
+  st.CurrentState(buf + 1);  // any address will do
   short s2 = 0;
   char c2 = 0;
   double d2 = 0;
@@ -89,7 +87,10 @@ TEST(StructStateVariableTest, ElementsPackAtTheirCodesWidths)
 
 TEST(StructStateVariableTest, WidthOfEveryCodeAndOfANestedStruct)
 {
-  struct Case { ArrayType code; int width; };
+  struct Case {
+    ArrayType code;
+    int width;
+  };
   for (Case k : {Case{0, 2}, Case{1, 4}, Case{2, 1}, Case{3, 8}, Case{4, 4}}) {
     BaseStructStateVariable st("st", "", &k.code, 1);
     EXPECT_EQ(st.StateSize(), k.width) << "code " << k.code;
@@ -103,9 +104,9 @@ TEST(StructStateVariableTest, WidthOfEveryCodeAndOfANestedStruct)
   Cell<int> tail("tail");
   Filled outer("outer", {2, 7, 1}, {&head, &inner, &tail});
   EXPECT_EQ(outer.calculateStateSize(), 1 + 11 + 4);
-  EXPECT_EQ(outer.cachedSize, -1);   // calculating does not cache
+  EXPECT_EQ(outer.cachedSize, -1);  // calculating does not cache
   EXPECT_EQ(outer.StateSize(), 16);
-  EXPECT_EQ(inner.cachedSize, 11);   // the nested struct caches its own
+  EXPECT_EQ(inner.cachedSize, 11);  // the nested struct caches its own
 
   unsigned char buf[16] = {};
   writeMemory<char>('h', buf);
@@ -163,7 +164,7 @@ TEST(StructStateVariableTest, EmptyStructIsALeafOfSizeZero)
   EXPECT_EQ(st.getNumLeafNodes(), 1);
   EXPECT_EQ(st.StateSize(), 0);
   List<BaseStateVariableClass>* leaves = st.getLeafNodes();
-  EXPECT_EQ(leaves->getNumItems(), 0);   // it has no element to hand out
+  EXPECT_EQ(leaves->getNumItems(), 0);  // it has no element to hand out
   delete leaves;
 
   // An action adds a leaf struct itself.
@@ -173,8 +174,7 @@ TEST(StructStateVariableTest, EmptyStructIsALeafOfSizeZero)
 }
 
 // A struct that makes its own elements: makeArrays goes through field().
-class SelfMade : public BaseStructStateVariable
-{
+class SelfMade : public BaseStructStateVariable {
 public:
   std::vector<BaseStateVariableClass*> made;
   ~SelfMade() override
@@ -184,8 +184,8 @@ public:
   }
   fieldType field(ArrayType t, BaseStateVariableClass*) const override
   {
-    BaseStateVariableClass* v = t == 0 ? static_cast<BaseStateVariableClass*>(new Cell<short>("s"))
-                                       : new Cell<double>("d");
+    BaseStateVariableClass* v =
+        t == 0 ? static_cast<BaseStateVariableClass*>(new Cell<short>("s")) : new Cell<double>("d");
     const_cast<SelfMade*>(this)->made.push_back(v);
     return fieldType{v, t};
   }
@@ -211,7 +211,7 @@ TEST(StructStateVariableTest, LeavesReachActionsInElementOrder)
   Cell<char> y("y");
   Cell<int> z("z");
   Filled inner("inner", {2, 1}, {&y, &z});
-  Filled st("st", {0, 9, 2}, {&x, &inner, &y});   // y twice: listed once
+  Filled st("st", {0, 9, 2}, {&x, &inner, &y});  // y twice: listed once
 
   EXPECT_EQ(st.getNumLeafNodes(), 4);
   List<BaseStateVariableClass>* leaves = st.getLeafNodes();
@@ -251,8 +251,7 @@ TEST(StructStateVariableTest, PrintsEachElementWithADot)
 }
 
 // Two structs of shape (short, char) over sharable values.
-struct Pair
-{
+struct Pair {
   SharableSV<short> s;
   SharableSV<char> c;
   Filled st;
@@ -317,8 +316,8 @@ TEST(StructStateVariableTest, ShareWithItselfOrAMemberFreesNoBorrowedList)
   EXPECT_TRUE(A.st.getStored());
   EXPECT_FALSE(A.st.getShared());
 
-  A.st.share(&B.st);              // B borrows A's lists
-  C.st.share(&B.st);              // B moves on to C's; A's stay A's
+  A.st.share(&B.st);  // B borrows A's lists
+  C.st.share(&B.st);  // B moves on to C's; A's stay A's
   EXPECT_EQ(A.st.affectingActions, ownA);
   EXPECT_EQ(items(ownA), std::vector<BaseActionClass*>{&a});
   EXPECT_EQ(B.st.affectingActions, C.st.affectingActions);
@@ -326,7 +325,7 @@ TEST(StructStateVariableTest, ShareWithItselfOrAMemberFreesNoBorrowedList)
   EXPECT_EQ(items(C.st.affectingActions), (std::vector<BaseActionClass*>{&c, &a}));
   EXPECT_FALSE(B.st.getStored());
 
-  B.st.share(&C.st);              // lists already common: nothing moves
+  B.st.share(&C.st);  // lists already common: nothing moves
   EXPECT_TRUE(C.st.getStored());
   EXPECT_EQ(B.st.affectingActions, C.st.affectingActions);
   EXPECT_EQ(items(C.st.affectingActions), (std::vector<BaseActionClass*>{&c, &a}));
@@ -339,12 +338,12 @@ TEST(StructStateVariableTest, TakingOverAStructOthersJoinedKeepsTheirListsAlive)
   BaseActionClass a, b, c;
   A.st.affectingActions->append(&a);
   B.st.affectingActions->append(&b);
-  B.st.share(&C.st);              // C reads B's lists
+  B.st.share(&C.st);  // C reads B's lists
   List<BaseActionClass>* lentByB = B.st.affectingActions;
-  A.st.share(&B.st);              // A takes B's lists over
+  A.st.share(&B.st);  // A takes B's lists over
   EXPECT_EQ(items(A.st.affectingActions), (std::vector<BaseActionClass*>{&a, &b}));
   EXPECT_EQ(C.st.affectingActions, lentByB);
-  C.st.appendAffectingAction(&c);   // still a live list
+  C.st.appendAffectingAction(&c);  // still a live list
   EXPECT_EQ(items(lentByB), (std::vector<BaseActionClass*>{&b, &c}));
 }
 
@@ -360,7 +359,8 @@ TEST(StructStateVariableDeathTest, ProgrammingErrorsEndTheProgram)
 
   const ArrayType bad = -1;
   BaseStructStateVariable invalid("invalid", "", &bad, 1);
-  EXPECT_DEATH(invalid.StateSize(), "ArrayType is invalid for struct element\npreparing to segfault");
+  EXPECT_DEATH(invalid.StateSize(),
+               "ArrayType is invalid for struct element\npreparing to segfault");
 }
 
 }  // namespace

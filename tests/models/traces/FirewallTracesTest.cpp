@@ -26,11 +26,15 @@ std::vector<std::string> readLines(const std::string& path)
 {
   std::vector<std::string> lines;
   std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
   return lines;
 }
 
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const std::string& prefix)
+{
+  return s.rfind(prefix, 0) == 0;
+}
 
 }  // namespace
 
@@ -38,14 +42,18 @@ TEST(FirewallTraces, TextTraceShowsTheDecisionThenTheChosenStepsOutcome)
 {
   const std::string dir = MakeTempDir("firewall_traces");
   ASSERT_FALSE(dir.empty());
-  ASSERT_EQ(run("cd '" + dir + "' && '" STRONG_PROGRAM "' -N 2 -m -l 2 -f t > out.log 2> err.log"), 0);
+  ASSERT_EQ(run("cd '" + dir + "' && '" STRONG_PROGRAM "' -N 2 -m -l 2 -f t > out.log 2> err.log"),
+            0);
 
   std::vector<std::string> firings, afters;
   int batches = 0;
   for (const std::string& line : readLines(dir + "/t.txt")) {
-    if (startsWith(line, "#### Firing: ")) firings.push_back(line);
-    if (startsWith(line, "#### After: ")) afters.push_back(line);
-    if (line == "##### NEW BATCH #####") ++batches;
+    if (startsWith(line, "#### Firing: "))
+      firings.push_back(line);
+    if (startsWith(line, "#### After: "))
+      afters.push_back(line);
+    if (line == "##### NEW BATCH #####")
+      ++batches;
   }
   EXPECT_EQ(batches, 3);  // one before each batch and one closing
   ASSERT_GE(firings.size(), 2u);
@@ -53,7 +61,9 @@ TEST(FirewallTraces, TextTraceShowsTheDecisionThenTheChosenStepsOutcome)
 
   // The first firing is the decision group at time 0; it fires the chosen
   // step's decision.
-  EXPECT_EQ(firings[0], "#### Firing: 0  Action: (2)SystemConfiguration_StrongFirewalls->AdversaryDecisionGroup");
+  EXPECT_EQ(
+      firings[0],
+      "#### Firing: 0  Action: (2)SystemConfiguration_StrongFirewalls->AdversaryDecisionGroup");
   const std::string decisionPrefix = "#### After: (2)AdversaryDecisionGroup->";
   ASSERT_TRUE(startsWith(afters[0], decisionPrefix)) << afters[0];
   const std::string decision = afters[0].substr(decisionPrefix.size());
@@ -68,8 +78,9 @@ TEST(FirewallTraces, TextTraceShowsTheDecisionThenTheChosenStepsOutcome)
     EXPECT_NE(firings[1].find("->DoNothingOutcome1Step"), std::string::npos) << firings[1];
   } else {
     EXPECT_NE(firings[1].find("->" + step + "Group"), std::string::npos) << firings[1];
-    const bool outcome = afters[1] == "#### After: (2)" + step + "Group->" + step + "SuccessStep" ||
-                         afters[1] == "#### After: (2)" + step + "Group->" + step + "FailureStep";
+    const bool outcome =
+        afters[1] == "#### After: (2)" + step + "Group->" + step + "SuccessStep"
+        || afters[1] == "#### After: (2)" + step + "Group->" + step + "FailureStep";
     EXPECT_TRUE(outcome) << afters[1];
   }
 }
@@ -84,10 +95,14 @@ TEST(FirewallTraces, XmlTraceIsWellFormedAndDeclaresTheModel)
 
   int processes = 0, actions = 0, vars = 0, firings = 0;
   for (const std::string& line : readLines(dir + "/parsed.txt")) {
-    if (startsWith(line, "process ")) ++processes;
-    if (startsWith(line, "action ")) ++actions;
-    if (startsWith(line, "var ")) ++vars;
-    if (startsWith(line, "A ")) ++firings;
+    if (startsWith(line, "process "))
+      ++processes;
+    if (startsWith(line, "action "))
+      ++actions;
+    if (startsWith(line, "var "))
+      ++vars;
+    if (startsWith(line, "A "))
+      ++firings;
   }
   EXPECT_EQ(processes, 1);
   EXPECT_EQ(actions, 134);

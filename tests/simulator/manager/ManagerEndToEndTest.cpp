@@ -6,21 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <chrono>
-#include <csignal>
-#include <cstdint>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
-#include <regex>
-#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
@@ -32,16 +32,17 @@ using Clock = std::chrono::steady_clock;
 
 uint32_t U32(const std::string& s, size_t at)
 {
-  return (static_cast<uint32_t>(static_cast<unsigned char>(s[at])) << 24) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8) |
-         static_cast<uint32_t>(static_cast<unsigned char>(s[at + 3]));
+  return (static_cast<uint32_t>(static_cast<unsigned char>(s[at])) << 24)
+         | (static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16)
+         | (static_cast<uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8)
+         | static_cast<uint32_t>(static_cast<unsigned char>(s[at + 3]));
 }
 
 std::string Reply(uint32_t pid, unsigned char code, unsigned char command)
 {
   std::string r = {0, 0, 0, 10, static_cast<char>(code), static_cast<char>(command)};
-  for (int shift = 24; shift >= 0; shift -= 8) r += static_cast<char>((pid >> shift) & 0xFF);
+  for (int shift = 24; shift >= 0; shift -= 8)
+    r += static_cast<char>((pid >> shift) & 0xFF);
   return r;
 }
 
@@ -58,10 +59,12 @@ struct Program {
   {
     dir = MakeTempDir("engine_link_e2e_");
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    if (pipe2(fds, O_CLOEXEC) != 0)
+      return;
     pid = fork();
     if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
+      if (chdir(dir.c_str()) != 0)
+        _exit(127);
       dup2(fds[1], 1);
       int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(err, 2);
@@ -70,7 +73,8 @@ struct Program {
       std::vector<char*> argv;
       std::vector<std::string> all = {ENGINE_TEST_SIM};
       all.insert(all.end(), args.begin(), args.end());
-      for (std::string& a : all) argv.push_back(a.data());
+      for (std::string& a : all)
+        argv.push_back(a.data());
       argv.push_back(nullptr);
       unsetenv("SIMTEST");
       execv(ENGINE_TEST_SIM, argv.data());
@@ -86,7 +90,8 @@ struct Program {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    if (out >= 0) close(out);
+    if (out >= 0)
+      close(out);
     std::filesystem::remove_all(dir);
   }
 
@@ -101,14 +106,18 @@ struct Program {
       while ((nl = stdoutText.find('\n', scanned)) != std::string::npos) {
         std::string line = stdoutText.substr(scanned, nl - scanned);
         scanned = nl + 1;
-        if (std::regex_match(line, pattern)) return line;
+        if (std::regex_match(line, pattern))
+          return line;
       }
-      const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+      const int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
       pollfd p{out, POLLIN, 0};
-      if (left <= 0 || poll(&p, 1, left) <= 0) return "";
+      if (left <= 0 || poll(&p, 1, left) <= 0)
+        return "";
       char chunk[4096];
       ssize_t r = read(out, chunk, sizeof(chunk));
-      if (r <= 0) return "";
+      if (r <= 0)
+        return "";
       stdoutText.append(chunk, static_cast<size_t>(r));
     }
   }
@@ -145,7 +154,8 @@ struct Session {
   Session(const std::vector<std::string>& args, const std::string& commands) : program(args)
   {
     const std::string line = program.WaitForLine(std::regex("REGISTER:  Port: \\[[0-9]+\\]"));
-    if (line.empty()) return;
+    if (line.empty())
+      return;
     port = std::stoi(line.substr(line.find('[') + 1));
     kill(program.pid, SIGSTOP);
     int status = 0;
@@ -157,13 +167,15 @@ struct Session {
     address.sin_port = htons(static_cast<uint16_t>(port));
     const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
     if (connected && !commands.empty()) {
-      EXPECT_EQ(send(fd, commands.data(), commands.size(), MSG_NOSIGNAL), static_cast<ssize_t>(commands.size()));
+      EXPECT_EQ(send(fd, commands.data(), commands.size(), MSG_NOSIGNAL),
+                static_cast<ssize_t>(commands.size()));
     }
     kill(program.pid, SIGCONT);
     const auto end = Clock::now() + std::chrono::seconds(30);
     while (connected && Clock::now() < end) {
       pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 1000) <= 0) continue;
+      if (poll(&p, 1, 1000) <= 0)
+        continue;
       char chunk[4096];
       ssize_t r = recv(fd, chunk, sizeof(chunk), 0);
       if (r <= 0) {
@@ -191,7 +203,8 @@ Stream Split(const std::string& s)
   while (at + 4 <= s.size()) {
     const uint32_t length = U32(s, at);
     const size_t size = length == 12 ? 16 : length;
-    if (size < 5 || at + size > s.size()) break;
+    if (size < 5 || at + size > s.size())
+      break;
     st.messages.push_back(s.substr(at, size));
     at += size;
   }
@@ -201,8 +214,8 @@ Stream Split(const std::string& s)
 
 bool IsCpuMessage(const std::string& m)
 {
-  return m.size() == 16 && U32(m, 0) == 12 && static_cast<unsigned char>(m[4]) == 0xFE && m[5] == 0 && m[6] == 0 &&
-         m[7] == 0;
+  return m.size() == 16 && U32(m, 0) == 12 && static_cast<unsigned char>(m[4]) == 0xFE && m[5] == 0
+         && m[6] == 0 && m[7] == 0;
 }
 
 const std::vector<std::string> Args = {"-w", "-p", "0", "-n", "1", "-N", "5"};
@@ -226,7 +239,8 @@ TEST(ManagerLink, ReportsCommandOneAndAnUnknownByte)
   EXPECT_EQ(st.messages[0], Reply(pid, 0xFF, 1));
   EXPECT_EQ(st.messages[3], Reply(pid, 0xFF, 1));
   std::string data;
-  for (size_t i : {1u, 4u, 6u, 8u, 10u}) EXPECT_TRUE(IsCpuMessage(st.messages[i])) << i;
+  for (size_t i : {1u, 4u, 6u, 8u, 10u})
+    EXPECT_TRUE(IsCpuMessage(st.messages[i])) << i;
   for (size_t i : {2u, 5u, 7u, 9u, 11u}) {
     const std::string& m = st.messages[i];
     // One observation of each of the three reward variables: 9 + 3 x 7 + 3 x 8.
@@ -243,7 +257,8 @@ TEST(ManagerLink, ReportsCommandOneAndAnUnknownByte)
   EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=5\n");
 
   const std::string err = s.program.Err();
-  EXPECT_NE(err.find("!! Invalid Response Received by Client \n!! Simulation\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("!! Invalid Response Received by Client \n!! Simulation\n"), std::string::npos)
+      << err;
   const std::string& out = s.program.stdoutText;
   EXPECT_NE(out.find("Wait For Socket Enabled\n"), std::string::npos);
   EXPECT_LT(out.find("REGISTER:  Port: ["), out.find("Actions fired: "));
@@ -280,17 +295,22 @@ TEST(ManagerLink, DetachSendsTheRunToANewBinaryFile)
   ASSERT_GT(s.port, 0) << s.program.stdoutText;
   EXPECT_TRUE(s.closedByProgram);
   const uint32_t pid = static_cast<uint32_t>(s.program.pid);
-  EXPECT_EQ(s.received, Reply(pid, 0xFF, 1) + Reply(pid, 0xFF, 3)) << "then the connection is closed";
+  EXPECT_EQ(s.received, Reply(pid, 0xFF, 1) + Reply(pid, 0xFF, 3))
+      << "then the connection is closed";
   ASSERT_TRUE(s.program.Finish());
   EXPECT_EQ(s.program.exitCode, 0) << s.program.Err();
 
   // The new batch limit counts every batch of the run.
   const std::string bin = s.program.File("results.bin");
   ASSERT_EQ(bin.size(), 256u + 5000u * 54u);
-  EXPECT_EQ(bin.rfind("ZILVEX_SIM_BIN_FILE,256,ZILVEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,"
-                      "RANDOMGEN=Lagged Fibonacci,BATCHES=5000,,", 0),
-            0u);
-  for (size_t at = 256; at < bin.size(); at += 54) ASSERT_EQ(U32(bin, at), 54u) << at;
+  EXPECT_EQ(
+      bin.rfind(
+          "ZILVEX_SIM_BIN_FILE,256,ZILVEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,"
+          "RANDOMGEN=Lagged Fibonacci,BATCHES=5000,,",
+          0),
+      0u);
+  for (size_t at = 256; at < bin.size(); at += 54)
+    ASSERT_EQ(U32(bin, at), 54u) << at;
   const std::string ascii = s.program.File("out.txt");
   EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=5000\n");
 }
@@ -303,23 +323,32 @@ TEST(ManagerLink, HostileDetachesLeaveFilesAloneAndTheRunEndsAtItsLimit)
   const std::string victimText = "precious\n";
   std::ofstream(victim) << victimText;
   ASSERT_EQ(symlink(victim.c_str(), (outside + "/link.bin").c_str()), 0);
-  ASSERT_EQ(symlink((outside + "/through-link.bin").c_str(), (outside + "/dangling.bin").c_str()), 0);
-  ASSERT_EQ(mkfifo((outside + "/fifo.bin").c_str(), 0600), 0);  // opening it would wait for a reader
-  const std::string parentRelative = "../" + std::filesystem::path(outside).filename().string() + "/victim.txt";
+  ASSERT_EQ(symlink((outside + "/through-link.bin").c_str(), (outside + "/dangling.bin").c_str()),
+            0);
+  ASSERT_EQ(mkfifo((outside + "/fifo.bin").c_str(), 0600),
+            0);  // opening it would wait for a reader
+  const std::string parentRelative =
+      "../" + std::filesystem::path(outside).filename().string() + "/victim.txt";
 
-  const std::string exists = "\" exists already: it is left untouched and no binary result file is written";
+  const std::string exists =
+      "\" exists already: it is left untouched and no binary result file is written";
   struct Case {
-    std::string text;     // after command 3
+    std::string text;  // after command 3
     std::string refusal;  // on the standard error stream; empty: none
     std::string binFile;  // made in the run's directory; empty: none
   };
   const std::vector<Case> cases = {
       {parentRelative + ";10;;", "!! The detach command's file \"" + parentRelative + exists, ""},
       {victim + ";10;;", "!! The detach command's file \"" + victim + exists, ""},
-      {outside + "/link.bin;10;;", "!! The detach command's file \"" + outside + "/link.bin" + exists, ""},
-      {outside + "/dangling.bin;10;;", "!! The detach command's file \"" + outside + "/dangling.bin" + exists, ""},
-      {outside + "/fifo.bin;10;;", "!! The detach command's file \"" + outside + "/fifo.bin" + exists, ""},
-      {"nodir/x.bin;;", "!! Cannot create the detach command's file \"nodir/x.bin\": no binary result file is written",
+      {outside + "/link.bin;10;;",
+       "!! The detach command's file \"" + outside + "/link.bin" + exists, ""},
+      {outside + "/dangling.bin;10;;",
+       "!! The detach command's file \"" + outside + "/dangling.bin" + exists, ""},
+      {outside + "/fifo.bin;10;;",
+       "!! The detach command's file \"" + outside + "/fifo.bin" + exists, ""},
+      {"nodir/x.bin;;",
+       "!! Cannot create the detach command's file \"nodir/x.bin\": no binary result file is "
+       "written",
        ""},
       {";;", "", ""},
       {"h.bin;abc;;", "", "h.bin"},
@@ -331,7 +360,8 @@ TEST(ManagerLink, HostileDetachesLeaveFilesAloneAndTheRunEndsAtItsLimit)
     ASSERT_GT(s.port, 0) << s.program.stdoutText;
     EXPECT_TRUE(s.closedByProgram);
     const uint32_t pid = static_cast<uint32_t>(s.program.pid);
-    EXPECT_EQ(s.received, Reply(pid, 0xFF, 1) + Reply(pid, 0xFF, 3)) << "then the connection is closed";
+    EXPECT_EQ(s.received, Reply(pid, 0xFF, 1) + Reply(pid, 0xFF, 3))
+        << "then the connection is closed";
     ASSERT_TRUE(s.program.Finish()) << "the run does not end at its -N";
     EXPECT_EQ(s.program.exitCode, 0) << s.program.Err();
     const std::string ascii = s.program.File("out.txt");
@@ -356,7 +386,8 @@ TEST(ManagerLink, HostileDetachesLeaveFilesAloneAndTheRunEndsAtItsLimit)
     EXPECT_EQ(ReadFile(victim), victimText);
   }
   struct stat info {};
-  EXPECT_EQ(lstat((outside + "/through-link.bin").c_str(), &info), -1) << "nothing made through the link";
+  EXPECT_EQ(lstat((outside + "/through-link.bin").c_str(), &info), -1)
+      << "nothing made through the link";
   ASSERT_EQ(lstat((outside + "/link.bin").c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
   ASSERT_EQ(stat((outside + "/fifo.bin").c_str(), &info), 0);
@@ -370,7 +401,8 @@ TEST(ManagerLink, RefusedSteadyStateRunDoesNotWaitForAManager)
   Program p({"-t", "0", "-w", "-p", "0", "-a", "out.txt"});
   ASSERT_TRUE(p.Finish(10000)) << "still waiting for a manager";
   EXPECT_EQ(p.exitCode, 1);
-  EXPECT_NE(p.Err().find("ERROR: The model has no steady-state reward variable"), std::string::npos) << p.Err();
+  EXPECT_NE(p.Err().find("ERROR: The model has no steady-state reward variable"), std::string::npos)
+      << p.Err();
   EXPECT_EQ(p.stdoutText.find("REGISTER"), std::string::npos) << p.stdoutText;
   const std::string ascii = p.File("out.txt");
   EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=0\n");
@@ -381,7 +413,9 @@ TEST(ManagerLink, ListenAddressOption)
   Program bad({"-w", "-i", "localhost"});
   ASSERT_TRUE(bad.Finish());
   EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_EQ(bad.Err().rfind("ERROR: Not an IPv4 address after '-i': localhost\nValid Options\n", 0), 0u) << bad.Err();
+  EXPECT_EQ(bad.Err().rfind("ERROR: Not an IPv4 address after '-i': localhost\nValid Options\n", 0),
+            0u)
+      << bad.Err();
 
   Program missing({"-w", "-i"});
   ASSERT_TRUE(missing.Finish());
@@ -404,8 +438,9 @@ TEST(ManagerLink, NoPortToListenOnIsAStartUpFailure)
   ASSERT_TRUE(p.Finish());
   EXPECT_EQ(p.exitCode, 1);
   const std::string err = p.Err();
-  EXPECT_NE(err.find("ERROR: No port to listen on for the simulation manager: the run cannot start\n"),
-            std::string::npos)
+  EXPECT_NE(
+      err.find("ERROR: No port to listen on for the simulation manager: the run cannot start\n"),
+      std::string::npos)
       << err;
   EXPECT_EQ(err.find("GOOD EXIT"), std::string::npos);
   const std::string ascii = p.File("out.txt");
@@ -428,12 +463,15 @@ TEST(ManagerLink, ManagerThatGoesAwayEndsTheRunWithStatusOne)
   EXPECT_EQ(p.exitCode, 1);
   const std::string err = p.Err();
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(err, m, std::regex("ERROR: The simulation manager's link failed after ([0-9]+) "
-                                                   "replications: [^\n]+\n")))
+  ASSERT_TRUE(
+      std::regex_search(err, m,
+                        std::regex("ERROR: The simulation manager's link failed after ([0-9]+) "
+                                   "replications: [^\n]+\n")))
       << err;
   EXPECT_EQ(err.find("GOOD EXIT"), std::string::npos);
   const std::string ascii = p.File("out.txt");
-  EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=" + m[1].str() + "\n") << "the files are complete";
+  EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=" + m[1].str() + "\n")
+      << "the files are complete";
 }
 
 }  // namespace

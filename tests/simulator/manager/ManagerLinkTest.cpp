@@ -4,22 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <memory>
-#include <netinet/in.h>
-#include <poll.h>
 #include <regex>
 #include <string>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "simulator/net/ZilvexSocket.h"
@@ -52,7 +52,8 @@ std::string Reply(unsigned char code, unsigned char command)
 {
   const uint32_t pid = static_cast<uint32_t>(getpid());
   std::string r = {0, 0, 0, 10, static_cast<char>(code), static_cast<char>(command)};
-  for (int shift = 24; shift >= 0; shift -= 8) r += static_cast<char>((pid >> shift) & 0xFF);
+  for (int shift = 24; shift >= 0; shift -= 8)
+    r += static_cast<char>((pid >> shift) & 0xFF);
   return r;
 }
 
@@ -62,15 +63,19 @@ std::string ReadUpTo(int fd, size_t n, int ms, bool* closed = nullptr)
 {
   std::string got;
   const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  if (closed) *closed = false;
+  if (closed)
+    *closed = false;
   while (got.size() < n) {
-    const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+    const int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
     pollfd p{fd, POLLIN, 0};
-    if (left <= 0 || poll(&p, 1, left) <= 0) break;
+    if (left <= 0 || poll(&p, 1, left) <= 0)
+      break;
     char buf[4096];
     const ssize_t r = recv(fd, buf, std::min(sizeof(buf), n - got.size()), 0);
     if (r <= 0) {
-      if (closed) *closed = true;
+      if (closed)
+        *closed = true;
       break;
     }
     got.append(buf, static_cast<size_t>(r));
@@ -97,7 +102,8 @@ struct LoopbackPair {
   }
   ~LoopbackPair()
   {
-    if (serverOwned) delete server;
+    if (serverOwned)
+      delete server;
   }
   // Hands the simulator's end to `sim`, which deletes it.
   ZilvexSocket* GiveTo(SimulatorClass& sim)
@@ -106,7 +112,11 @@ struct LoopbackPair {
     sim.simMgrSocket = server;
     return server;
   }
-  void Send(const std::string& bytes) { ASSERT_EQ(client.Send(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size())); }
+  void Send(const std::string& bytes)
+  {
+    ASSERT_EQ(client.Send(bytes.data(), static_cast<int>(bytes.size())),
+              static_cast<int>(bytes.size()));
+  }
 };
 
 // ---------------------------------------------------------------- sockets
@@ -166,7 +176,9 @@ TEST(LinkSocket, SendTimesOutOnAPeerThatStopsReadingAndLaterSendsFailAtOnce)
   const std::string chunk(1 << 20, 'x');
   int result = 0;
   const auto start = Clock::now();
-  for (int i = 0; i < 64 && (result = pair.server->Send(chunk.data(), static_cast<int>(chunk.size()))) > 0; ++i) {
+  for (int i = 0;
+       i < 64 && (result = pair.server->Send(chunk.data(), static_cast<int>(chunk.size()))) > 0;
+       ++i) {
   }
   EXPECT_EQ(result, -1) << "the peer never reads";
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
@@ -213,14 +225,18 @@ int PortWithFreeSuccessor(ZilvexSocket& holder, bool listen = true)
 {
   for (int attempt = 0; attempt < 50; ++attempt) {
     ZilvexSocket candidate;
-    if (!candidate.Bind(0, "127.0.0.1")) continue;
+    if (!candidate.Bind(0, "127.0.0.1"))
+      continue;
     const int p = candidate.LocalPort();
-    if (p >= 65535) continue;
+    if (p >= 65535)
+      continue;
     ZilvexSocket next;
-    if (!next.Bind(p + 1, "127.0.0.1")) continue;
+    if (!next.Bind(p + 1, "127.0.0.1"))
+      continue;
     next.Close();
     candidate.Close();
-    if (holder.Bind(p, "127.0.0.1") && (!listen || holder.Listen(1))) return p;
+    if (holder.Bind(p, "127.0.0.1") && (!listen || holder.Listen(1)))
+      return p;
     holder.Close();
     holder.sock = socket(AF_INET, SOCK_STREAM, 0);
   }
@@ -237,7 +253,8 @@ TEST(WaitForManager, BusyPortIsSkippedAndTheSearchWrapsToAKernelPort)
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   EXPECT_EQ(sim->WaitForSimMgrConnection(1), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "REGISTER:  Port: [" + std::to_string(busy + 1) + "]\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "REGISTER:  Port: [" + std::to_string(busy + 1) + "]\n");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a port in use fails silently";
   EXPECT_EQ(sim->port, busy + 1);
   sim.reset();  // one simulator at a time
@@ -245,7 +262,8 @@ TEST(WaitForManager, BusyPortIsSkippedAndTheSearchWrapsToAKernelPort)
   // 65535 taken (by us, or by someone else when we cannot): the search
   // goes on at 0, where the kernel chooses.
   ZilvexSocket top;
-  if (top.Bind(65535, "127.0.0.1")) top.Listen(1);
+  if (top.Bind(65535, "127.0.0.1"))
+    top.Listen(1);
   auto wrapped = MakeSimulator({"-N", "1", "-p", "65535"});
   wrapped->acceptTimeout = 10;
   testing::internal::CaptureStdout();
@@ -289,7 +307,8 @@ TEST(WaitForManager, ListensOnLoopbackUnlessAnotherAddressIsGiven)
   };
   // Another loopback address stands for any other: the tests open nothing
   // beyond this host.
-  const std::vector<Case> cases = {{{}, INADDR_LOOPBACK}, {{"-i", "127.0.0.2"}, INADDR_LOOPBACK + 1}};
+  const std::vector<Case> cases = {{{}, INADDR_LOOPBACK},
+                                   {{"-i", "127.0.0.2"}, INADDR_LOOPBACK + 1}};
   for (const Case& c : cases) {
     std::vector<std::string> args = {"-N", "1", "-p", "0"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
@@ -301,7 +320,8 @@ TEST(WaitForManager, ListensOnLoopbackUnlessAnotherAddressIsGiven)
     ASSERT_NE(sim->listenSocket, nullptr);
     sockaddr_in local{};
     socklen_t length = sizeof(local);
-    ASSERT_EQ(getsockname(sim->listenSocket->sock, reinterpret_cast<sockaddr*>(&local), &length), 0);
+    ASSERT_EQ(getsockname(sim->listenSocket->sock, reinterpret_cast<sockaddr*>(&local), &length),
+              0);
     EXPECT_EQ(ntohl(local.sin_addr.s_addr), c.address);
   }
 }
@@ -314,8 +334,9 @@ TEST(WaitForManager, AddressThatIsNotLocalStopsTheSearchAtOnce)
   EXPECT_EQ(sim->WaitForSimMgrConnection(1), nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing announced";
-  EXPECT_TRUE(std::regex_match(err, std::regex("error in bind\\.  errno=[0-9]+ \\(Port=40000\\)\n"
-                                               "!! No port to wait on for the simulation manager on 192\\.0\\.2\\.1\n")))
+  EXPECT_TRUE(std::regex_match(
+      err, std::regex("error in bind\\.  errno=[0-9]+ \\(Port=40000\\)\n"
+                      "!! No port to wait on for the simulation manager on 192\\.0\\.2\\.1\n")))
       << err;
 }
 
@@ -335,7 +356,8 @@ int WaitWithoutDescriptors(SimulatorClass& sim, int port)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
     for (int i = 0; i < 200; ++i) {
-      if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) _exit(0);
+      if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        _exit(0);
       usleep(5000);
     }
     _exit(1);
@@ -366,7 +388,8 @@ TEST(WaitForManagerDeathTest, FailedAcceptIsReportedAndNeverCountsAsConnected)
   auto sim = MakeSimulator({"-N", "1", "-p", std::to_string(port)});
   sim->acceptTimeout = 50;
   EXPECT_EXIT(std::exit(WaitWithoutDescriptors(*sim, port)), ::testing::ExitedWithCode(0),
-              "!! Failed to accept the simulation manager's connection\\.  errno=24\n(.|\n)*port [0-9]+ none");
+              "!! Failed to accept the simulation manager's connection\\.  errno=24\n(.|\n)*port "
+              "[0-9]+ none");
 }
 
 // ------------------------------------------------------------ commands
@@ -381,7 +404,8 @@ protected:
   void TearDown() override
   {
     sim.reset();
-    if (!dir.empty()) std::filesystem::remove_all(dir);
+    if (!dir.empty())
+      std::filesystem::remove_all(dir);
   }
   // Sends `bytes`, lets the simulator handle one command and returns what
   // came back: up to `want` bytes within `ms` milliseconds.
@@ -443,9 +467,9 @@ TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
 {
   dir = MakeTempDir("engine_link_");
   struct Case {
-    std::string text;     // after command 3; NAME stands for the file's path
-    bool binOption;       // -b given on the command line
-    bool created;         // NAME created by the command
+    std::string text;  // after command 3; NAME stands for the file's path
+    bool binOption;  // -b given on the command line
+    bool created;  // NAME created by the command
     int maxBatches;
   };
   const std::vector<Case> cases = {
@@ -473,7 +497,8 @@ TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
     const std::string name = dir + "/r" + std::to_string(n++) + ".bin";
     const std::string option = dir + "/option.bin";
     std::string text = c.text;
-    if (size_t at = text.find("NAME"); at != std::string::npos) text.replace(at, 4, name);
+    if (size_t at = text.find("NAME"); at != std::string::npos)
+      text.replace(at, 4, name);
 
     LoopbackPair link;
     sim.reset();
@@ -482,7 +507,8 @@ TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
     const std::string payload = "\x03" + text;
     link.Send(payload);
     // No text at all: the manager ends its sending side, nothing is received.
-    if (c.text.empty()) shutdown(link.client.sock, SHUT_WR);
+    if (c.text.empty())
+      shutdown(link.client.sock, SHUT_WR);
     sim->ListenToSimMgr(sim->simMgrSocket);
     bool peerClosed = false;
     const std::string reply = ReadUpTo(link.client.sock, 64, 2000, &peerClosed);
@@ -517,8 +543,8 @@ TEST_F(Commands, DetachNameIsBoundedAndTheLoopReturnsAfterIt)
   testing::internal::CaptureStderr();
   sim->ListenToSimMgrLoop(sim->simMgrSocket);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "!! Cannot create the detach command's file \"" + longName.substr(0, 512) +
-                     "\": no binary result file is written\n");
+  EXPECT_EQ(err, "!! Cannot create the detach command's file \"" + longName.substr(0, 512)
+                     + "\": no binary result file is written\n");
   EXPECT_EQ(sim->simMgrSocket, nullptr);
   EXPECT_EQ(sim->binFileName, nullptr);
   EXPECT_EQ(sim->binFile, nullptr);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "simulator/net/ZilvexCond.h"
 #include "simulator/net/ZilvexMutex.h"
@@ -84,7 +84,8 @@ TEST(ZilvexThread, RunsAndIsSignalledThroughTheCondition)
     mutex.Get();
     const bool waiting = cond.waiters > 0;
     mutex.Release();
-    if (waiting) break;
+    if (waiting)
+      break;
     ZilvexThread::Sleep(5);
   }
   cond.Signal();

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <chrono>
-#include <cstring>
 #include <netinet/in.h>
-#include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstring>
+#include <string>
 
 #include "simulator/net/NetworkInitializer.h"
 #include "simulator/net/ZilvexSocket.h"
@@ -59,7 +59,8 @@ TEST(ZilvexSocket, LargeSendDeliversEveryByte)
     _exit(sent == static_cast<int>(big.size()) ? 0 : 1);
   }
   std::string buffer(big.size(), '\0');
-  EXPECT_EQ(c.accepted.RecvBlock(buffer.data(), static_cast<int>(buffer.size())), static_cast<int>(big.size()));
+  EXPECT_EQ(c.accepted.RecvBlock(buffer.data(), static_cast<int>(buffer.size())),
+            static_cast<int>(big.size()));
   EXPECT_EQ(buffer, big);
   int status = 0;
   waitpid(child, &status, 0);

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
@@ -49,8 +49,8 @@ TEST(SteadyStateProgram, RefusedRunsExitWithOneAndFinishedFiles)
   const std::vector<Case> cases = {{"terminating-only", "no steady-state reward variable"},
                                    {"zero-window", "LevelAtFive"}};
   for (const Case& c : cases) {
-    RunResult r = RunProgram({"-t", "0", "-N", "5", "-a", "out.txt", "-b", "out.bin", "-x", "-f", "trace"},
-                             c.variant);
+    RunResult r = RunProgram(
+        {"-t", "0", "-N", "5", "-a", "out.txt", "-b", "out.bin", "-x", "-f", "trace"}, c.variant);
     EXPECT_EQ(r.code, 1) << c.variant;
     EXPECT_NE(r.err.find("ERROR: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -77,17 +77,20 @@ TEST(SteadyStateProgram, WindowsThatCanNoLongerMoveEndTheRun)
       // Two windows close before the slide that does not move: both are
       // reported (one data message: 9 + 7 + 2 x 8 bytes).
       {"edge-window",
-       "ERROR: Steady-state reward variable LevelAtTheEdge (window from 9007199254740992 to 9007199254740992) "
+       "ERROR: Steady-state reward variable LevelAtTheEdge (window from 9007199254740992 to "
+       "9007199254740992) "
        "no longer moves forward",
        "0,1.0\n0,1.0\n", 256u + 32u},
-      {"infinite-delay", "ERROR: The next event is at time inf; steady-state reward variable LevelTen", "",
+      {"infinite-delay",
+       "ERROR: The next event is at time inf; steady-state reward variable LevelTen", "",
        256u + 9u},
   };
   for (const Case& c : cases) {
     // A run that loops is stopped, and the case fails, after 60 s.
-    RunResult r = RunProgramIn("engine_steady_cli_", ENGINE_STEADY_SIM,
-                               {"-t", "0", "-N", "5", "-a", "out.txt", "-b", "out.bin", "-x", "-f", "trace"},
-                               "timeout -k 5 60 env -u SIMTEST STEADY_TESTMODEL=" + ShellQuote(c.variant));
+    RunResult r =
+        RunProgramIn("engine_steady_cli_", ENGINE_STEADY_SIM,
+                     {"-t", "0", "-N", "5", "-a", "out.txt", "-b", "out.bin", "-x", "-f", "trace"},
+                     "timeout -k 5 60 env -u SIMTEST STEADY_TESTMODEL=" + ShellQuote(c.variant));
     EXPECT_EQ(r.code, 1) << c.variant << ": 124 means it did not end\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("GOOD EXIT"), std::string::npos) << c.variant;
@@ -109,7 +112,8 @@ TEST(SteadyStateProgram, StopSignalReportsTheClosedWindowsAndExitsWith143)
   ChildProcess child(dir, ENGINE_STEADY_SIM, {"-t", "0", "-n", "5", "-a", "out.txt"},
                      [] { setenv("STEADY_TESTMODEL", "", 1); });
   // Its header written, the program has its handler in place.
-  for (int i = 0; i < 400 && child.File("out.txt").empty(); ++i) usleep(50000);
+  for (int i = 0; i < 400 && child.File("out.txt").empty(); ++i)
+    usleep(50000);
   usleep(200000);
   kill(child.pid, SIGTERM);
   ASSERT_TRUE(child.Wait());
@@ -117,7 +121,8 @@ TEST(SteadyStateProgram, StopSignalReportsTheClosedWindowsAndExitsWith143)
   EXPECT_EQ(child.Err().rfind("Stopped by signal 15 after ", 0), 0u) << child.Err();
   const std::string ascii = child.File("out.txt");
   ASSERT_GT(ascii.size(), 21u);
-  EXPECT_EQ(ascii.substr(ascii.size() - 21), "#META_DATA,BATCHES=0\n") << "closed, as every steady-state file";
+  EXPECT_EQ(ascii.substr(ascii.size() - 21), "#META_DATA,BATCHES=0\n")
+      << "closed, as every steady-state file";
   EXPECT_NE(ascii.find("\n0,8.0\n"), std::string::npos) << "the windows closed so far are reported";
 }
 

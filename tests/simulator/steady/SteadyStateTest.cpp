@@ -52,7 +52,8 @@ public:
   std::uint64_t Big(int n)
   {
     std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(data.at(pos++));
+    for (int i = 0; i < n; ++i)
+      v = (v << 8) | static_cast<unsigned char>(data.at(pos++));
     return v;
   }
   double Double()
@@ -69,7 +70,7 @@ public:
 struct Firing {
   double time;
   int windows;  // windows closed by then (batch count of the first variable)
-  double start; // start of the first variable's current window
+  double start;  // start of the first variable's current window
 };
 
 class SteadyStateRun : public ::testing::Test {
@@ -89,23 +90,28 @@ protected:
   // directory; every firing of the first action is recorded in `firings`.
   std::unique_ptr<SimulatorClass> Make(std::vector<std::string> args)
   {
-    std::vector<std::string> all = {"engine_steady", "-t", "0", "-a", dir + "/out.txt", "-b", dir + "/out.bin"};
+    std::vector<std::string> all = {"engine_steady", "-t", "0", "-a", dir + "/out.txt", "-b",
+                                    dir + "/out.bin"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& s : all) argv.push_back(s.data());
+    for (std::string& s : all)
+      argv.push_back(s.data());
     argv.push_back(nullptr);
 
     auto build = CurrentSteadySetup().build;
     CurrentSteadySetup().build = [this, build](SteadyModel& m) {
       build(m);
-      if (m.leaves.empty()) return;
+      if (m.leaves.empty())
+        return;
       auto effect = m.leaves[0]->effectFn;
       m.leaves[0]->effectFn = [this, effect] {
-        firings.push_back({current->now, current->batchCountHeap->GetKey(0), current->pvNodes[0]->start});
+        firings.push_back(
+            {current->now, current->batchCountHeap->GetKey(0), current->pvNodes[0]->start});
         effect();
       };
     };
-    std::unique_ptr<SimulatorClass> made(new SimulatorClass(static_cast<int>(all.size()), argv.data()));
+    std::unique_ptr<SimulatorClass> made(
+        new SimulatorClass(static_cast<int>(all.size()), argv.data()));
     CurrentSteadySetup().build = build;
     current = made.get();
     return made;
@@ -132,7 +138,8 @@ protected:
         entry.pv = static_cast<int>(r.Big(2));
         EXPECT_EQ(r.Big(1), 1u) << "only sums are sent";
         const int count = static_cast<int>(r.Big(4));
-        for (int i = 0; i < count; ++i) entry.values.push_back(r.Double());
+        for (int i = 0; i < count; ++i)
+          entry.values.push_back(r.Double());
         report.push_back(entry);
       }
       EXPECT_EQ(r.pos - begin, length) << "message length field";
@@ -155,7 +162,8 @@ TEST_F(SteadyStateRun, WindowFromZeroClosesAsTimePassesEachEnd)
   // Events every 4: a window is closed before the first firing at or after
   // its end, so the firing at 20 already sees two windows closed.
   std::vector<int> windows;
-  for (const Firing& f : firings) windows.push_back(f.windows);
+  for (const Firing& f : firings)
+    windows.push_back(f.windows);
   EXPECT_EQ(windows, (std::vector<int>{0, 0, 1, 1, 2, 2, 2, 3}));
   EXPECT_EQ(firings.back().time, 32.0);
   EXPECT_EQ(firings.back().start, 30.0) << "slid to the next window";
@@ -167,10 +175,12 @@ TEST_F(SteadyStateRun, WindowFromZeroClosesAsTimePassesEachEnd)
   const std::vector<Report> reports = Reports();
   ASSERT_EQ(reports.size(), 1u);
   ASSERT_EQ(reports[0].size(), 1u);
-  EXPECT_EQ(reports[0][0].values, (std::vector<double>{Window(0, 10), Window(10, 20), Window(20, 30)}));
+  EXPECT_EQ(reports[0][0].values,
+            (std::vector<double>{Window(0, 10), Window(10, 20), Window(20, 30)}));
   EXPECT_EQ(reports[0][0].values[0], 8.0);
   const std::string ascii = File("out.txt");
-  EXPECT_NE(ascii.find("\n0,8.0\n0,32.0\n0,58.0\n#META_DATA,BATCHES=0\n"), std::string::npos) << ascii;
+  EXPECT_NE(ascii.find("\n0,8.0\n0,32.0\n0,58.0\n#META_DATA,BATCHES=0\n"), std::string::npos)
+      << ascii;
 }
 
 TEST_F(SteadyStateRun, LateWindowWaitsOutItsTransient)
@@ -285,16 +295,18 @@ TEST_F(SteadyStateRun, StartWithoutEventsOrStopped)
   for (const Case& c : cases) {
     CurrentSteadySetup().build = [&c](SteadyModel& m) {
       TickingModel(m, 4.0, 0);
-      if (!c.enabled) m.leaves[0]->enabledFn = [] { return false; };
+      if (!c.enabled)
+        m.leaves[0]->enabledFn = [] { return false; };
     };
     auto s = Make({"-N", "2"});
-      s->runStatus = c.statusBefore;
+    s->runStatus = c.statusBefore;
     s->Run();
     EXPECT_EQ(s->actionsFired, c.fired) << c.label;
     s.reset();
     const std::string bin = File("out.bin");
     EXPECT_EQ(bin.size(), 256 + 9 * c.messages) << c.label;
-    for (const Report& r : Reports()) EXPECT_TRUE(r.empty()) << c.label;
+    for (const Report& r : Reports())
+      EXPECT_TRUE(r.empty()) << c.label;
     EXPECT_EQ(File("out.txt").find("\n0,"), std::string::npos) << c.label;
   }
 }
@@ -308,7 +320,8 @@ TEST_F(SteadyStateRun, ObservationWithoutRoomInAStoppedRunIsDropped)
   CurrentSteadySetup().rewards = {{"Ten", "Level", 0.0, 10.0}, {"Long", "Level", 0.0, 1000.0}};
   SimulatorClass* running = nullptr;
   CurrentSteadySetup().onAccumulate = [&running](PerformanceVariableNode* node, double now) {
-    if (running != nullptr && node->start == 10.0 && now == 21.0) running->runStatus = SimulatorClass::Stopped;
+    if (running != nullptr && node->start == 10.0 && now == 21.0)
+      running->runStatus = SimulatorClass::Stopped;
   };
   auto s = Make({"-n", "1"});
   running = s.get();
@@ -329,7 +342,9 @@ TEST_F(SteadyStateRun, RunsThatCannotBeMadeAreRefusedWithClosedFiles)
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"terminating only", {{"LevelTen", "Level", 0.0, 10.0, 0}}, "no steady-state reward variable"},
+      {"terminating only",
+       {{"LevelTen", "Level", 0.0, 10.0, 0}},
+       "no steady-state reward variable"},
       {"zero length", {{"LevelTen", "Level", 0.0, 10.0}, {"AtFive", "Level", 5.0, 5.0}}, "AtFive"},
       {"negative length", {{"Backwards", "Level", 10.0, 5.0}}, "Backwards"},
   };
@@ -344,7 +359,7 @@ TEST_F(SteadyStateRun, RunsThatCannotBeMadeAreRefusedWithClosedFiles)
       };
     };
     auto s = Make({"-N", "5"});
-      try {
+    try {
       s->Run();
       ADD_FAILURE() << c.label << ": not refused";
     } catch (const std::runtime_error& error) {
@@ -357,7 +372,8 @@ TEST_F(SteadyStateRun, RunsThatCannotBeMadeAreRefusedWithClosedFiles)
     s.reset();
     const std::string ascii = File("out.txt");
     EXPECT_EQ(ascii.substr(ascii.find("#FORMAT")),
-              "#FORMAT: (PV ID Number),(PV Value)\n#META_DATA,BATCHES=0\n") << c.label;
+              "#FORMAT: (PV ID Number),(PV Value)\n#META_DATA,BATCHES=0\n")
+        << c.label;
     EXPECT_EQ(File("out.bin").size(), 256u + 9u) << c.label << ": one report without observations";
   }
 }

@@ -32,7 +32,8 @@ SteadySetup DefaultSteadySetup()
   setup.rewards = {{"LevelTen", "Level", 0.0, 10.0}, {"LevelTwentyFour", "Level", 0.0, 24.0}};
   const char* variant = std::getenv("STEADY_TESTMODEL");
   if (variant != nullptr && std::strcmp(variant, "terminating-only") == 0) {
-    for (SteadyReward& r : setup.rewards) r.steadyState = 0;
+    for (SteadyReward& r : setup.rewards)
+      r.steadyState = 0;
   } else if (variant != nullptr && std::strcmp(variant, "zero-window") == 0) {
     setup.rewards.push_back({"LevelAtFive", "Level", 5.0, 5.0});
   } else if (variant != nullptr && std::strcmp(variant, "edge-window") == 0) {
@@ -41,7 +42,9 @@ SteadySetup DefaultSteadySetup()
     setup.build = [](SteadyModel& m) { TickingModel(m, 0x1p54, 0, 1); };
     setup.rewards = {{"LevelAtTheEdge", "Level", 0x1p53 - 2.0, 0x1p53 - 1.0}};
   } else if (variant != nullptr && std::strcmp(variant, "infinite-delay") == 0) {
-    setup.build = [](SteadyModel& m) { TickingModel(m, std::numeric_limits<double>::infinity(), 0); };
+    setup.build = [](SteadyModel& m) {
+      TickingModel(m, std::numeric_limits<double>::infinity(), 0);
+    };
   }
   return setup;
 }
@@ -68,7 +71,8 @@ void IntegralWorker::Accumulate(double now, double lastChange)
   const double to = now < node->stop ? now : node->stop;
   value = to > from ? Reward_Function() * (to - from) : 0.0;
   square = value * value;
-  if (CurrentSteadySetup().onAccumulate) CurrentSteadySetup().onAccumulate(node, now);
+  if (CurrentSteadySetup().onAccumulate)
+    CurrentSteadySetup().onAccumulate(node, now);
 }
 
 SteadyPVNode::SteadyPVNode(const SteadyReward& reward) : sv(reward.sv)
@@ -97,14 +101,16 @@ SteadyPVModel::SteadyPVModel()
 
 SteadyPVModel::~SteadyPVModel()
 {
-  if (CurrentSteadySetup().pvModel == this) CurrentSteadySetup().pvModel = nullptr;
+  if (CurrentSteadySetup().pvModel == this)
+    CurrentSteadySetup().pvModel = nullptr;
 }
 
 PerformanceVariableNode* SteadyPVModel::createPVNode(int pv, int)
 {
   const std::vector<SteadyReward>& rewards = CurrentSteadySetup().rewards;
-  return pv >= 0 && pv < static_cast<int>(rewards.size()) ? new SteadyPVNode(rewards[static_cast<size_t>(pv)])
-                                                          : nullptr;
+  return pv >= 0 && pv < static_cast<int>(rewards.size())
+             ? new SteadyPVNode(rewards[static_cast<size_t>(pv)])
+             : nullptr;
 }
 
 // ---- the program's study ------------------------------------------------------------------

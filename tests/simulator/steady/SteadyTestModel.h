@@ -1,5 +1,5 @@
-#ifndef ENGINE_STEADY_TESTMODEL_H
-#define ENGINE_STEADY_TESTMODEL_H
+#ifndef ZILVEX_TESTS_SIMULATOR_STEADY_STEADYTESTMODEL_H
+#define ZILVEX_TESTS_SIMULATOR_STEADY_STEADYTESTMODEL_H
 
 // A small model for the steady-state tests: short state variables, actions
 // that are groups of themselves with scripted enabling, delay and effect,
@@ -77,4 +77,4 @@ protected:
   PVModel* NewPVModel(bool) override { return new SteadyPVModel(); }
 };
 
-#endif
+#endif  // ZILVEX_TESTS_SIMULATOR_STEADY_STEADYTESTMODEL_H

@@ -53,7 +53,8 @@ void DefaultTestModel(TestModel& m)
   if (variant != nullptr && std::strcmp(variant, "late-invalid-delay") == 0) {
     success->delayFn = [] {
       static int drawn = 0;
-      return ++drawn > 200 ? TheDistribution->Deterministic(0.0) : TheDistribution->Exponential(1.0);
+      return ++drawn > 200 ? TheDistribution->Deterministic(0.0)
+                           : TheDistribution->Exponential(1.0);
     };
   }
   success->effectFn = [&m] { ++m.Value(0); };
@@ -80,10 +81,11 @@ TestPVModel::TestPVModel(bool expand)
 
 PerformanceVariableNode* TestPVModel::createPVNode(int pv, int timeIndex)
 {
-  if (pv != 0) return nullptr;
+  if (pv != 0)
+    return nullptr;
   const TestModelSetup& setup = CurrentTestModelSetup();
-  return new InstantValueNode({"StageAt", setup.rewardSV, ModelName, setup.rewardTimes, setup.steadyState},
-                              timeIndex);
+  return new InstantValueNode(
+      {"StageAt", setup.rewardSV, ModelName, setup.rewardTimes, setup.steadyState}, timeIndex);
 }
 
 // ---- the program's study ----------------------------------------------------------------

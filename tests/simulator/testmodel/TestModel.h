@@ -1,5 +1,5 @@
-#ifndef ENGINE_TESTMODEL_H
-#define ENGINE_TESTMODEL_H
+#ifndef ZILVEX_TESTS_SIMULATOR_TESTMODEL_TESTMODEL_H
+#define ZILVEX_TESTS_SIMULATOR_TESTMODEL_TESTMODEL_H
 
 // A small model for the simulator's tests, built from a description: short
 // state variables, leaf actions whose enabling, delay, weight, rank, effects
@@ -47,4 +47,4 @@ protected:
   PVModel* NewPVModel(bool expand) override { return new TestPVModel(expand); }
 };
 
-#endif
+#endif  // ZILVEX_TESTS_SIMULATOR_TESTMODEL_TESTMODEL_H

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <climits>
 #include <cstdio>
-#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,12 +16,21 @@ namespace {
 // Records every call it receives.
 class RecordingSink : public TraceFile {
 public:
-  explicit RecordingSink(std::vector<std::string>* log, const char* tag) : TraceFile(&stream), log(log), tag(tag) {}
+  explicit RecordingSink(std::vector<std::string>* log, const char* tag)
+    : TraceFile(&stream), log(log), tag(tag)
+  {
+  }
   void printHeader(PVModel* pv) override { Add("header", pv != nullptr); }
   void printFooter() override { Add("footer"); }
-  void printInitialState(BaseModelClass* model, BaseStudyClass* s) override { Add("initial", model && s); }
+  void printInitialState(BaseModelClass* model, BaseStudyClass* s) override
+  {
+    Add("initial", model && s);
+  }
   void printState(BaseModelClass* model) override { Add("state", model != nullptr); }
-  void printFireAction(BaseActionClass*, double time) override { Add("fire@" + std::to_string(static_cast<int>(time))); }
+  void printFireAction(BaseActionClass*, double time) override
+  {
+    Add("fire@" + std::to_string(static_cast<int>(time)));
+  }
   void printPreFireAction(BaseActionClass*) override { Add("pre"); }
   void printPostFireAction(BaseActionClass*, BaseActionClass*) override { Add("post"); }
   void newBatch() override { Add("batch"); }
@@ -30,7 +39,10 @@ public:
   std::ostringstream stream;
 
 private:
-  void Add(const std::string& what, bool ok = true) { log->push_back(tag + what + (ok ? "" : "(null)")); }
+  void Add(const std::string& what, bool ok = true)
+  {
+    log->push_back(tag + what + (ok ? "" : "(null)"));
+  }
   std::vector<std::string>* log;
   std::string tag;
 };
@@ -58,9 +70,9 @@ TEST(TraceFileContainer, ForwardsEveryCallToEachSinkInOrder)
     container.printFooter();
   }
   const std::vector<std::string> expected = {
-      "T.header", "X.header", "T.batch", "X.batch", "T.initial", "X.initial", "T.pre", "X.pre",
-      "T.fire@3", "X.fire@3", "T.post", "X.post", "T.state", "X.state", "T.str2:x=42", "X.str2:x=42",
-      "T.footer", "X.footer"};
+      "T.header", "X.header", "T.batch",     "X.batch",     "T.initial", "X.initial",
+      "T.pre",    "X.pre",    "T.fire@3",    "X.fire@3",    "T.post",    "X.post",
+      "T.state",  "X.state",  "T.str2:x=42", "X.str2:x=42", "T.footer",  "X.footer"};
   EXPECT_EQ(log, expected);
 }
 
@@ -111,7 +123,8 @@ TEST(Traceprintf, FiltersByLevelAndEchoesLevelZeroToStandardOutput)
 
 TEST(TraceFile, NamedSinkClosesItsFileWhenDeleted)
 {
-  const std::string path = ::testing::TempDir() + "engine_trace_sink_" + std::to_string(getpid()) + ".txt";
+  const std::string path =
+      ::testing::TempDir() + "engine_trace_sink_" + std::to_string(getpid()) + ".txt";
   TraceFile* sink = new TraceFile(path.c_str());
   *sink->out << "line\n";
   delete sink;

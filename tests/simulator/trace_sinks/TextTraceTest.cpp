@@ -66,10 +66,10 @@ TEST_F(TextTrace, HeaderBatchMarkerAndStateDumps)
   out.str("");
   sink.printState(&top);
   sink.printState(net.get());
-  EXPECT_EQ(out.str(), "  Model: (" + Id(top) + ") Top\n" +
-                           "  Model: (" + Id(*child) + ") Plc\n    Ctl.Mode = 7\n" +
-                           "  Model: (" + Id(*bare) + ") Bare\n" +
-                           "  Model: (" + Id(*net) + ") Net\n    Stage = 2\n    Host.Access = 1\n");
+  EXPECT_EQ(out.str(), "  Model: (" + Id(top) + ") Top\n" + "  Model: (" + Id(*child)
+                           + ") Plc\n    Ctl.Mode = 7\n" + "  Model: (" + Id(*bare) + ") Bare\n"
+                           + "  Model: (" + Id(*net)
+                           + ") Net\n    Stage = 2\n    Host.Access = 1\n");
 }
 
 TEST_F(TextTrace, InitialStateAndStateOfTheRewardModel)
@@ -83,8 +83,8 @@ TEST_F(TextTrace, InitialStateAndStateOfTheRewardModel)
   sink.printInitialState(top, nullptr);
   sink.printState(&pv);
   const std::string dump = "  Model: (" + Id(*top) + ") Net\n    Stage = 2\n    Host.Access = 1\n";
-  EXPECT_EQ(out.str(), "Experiment Name: Experiment 1\nInitial Model State:\n" + dump + "Initial Model State:\n" +
-                           dump + "Model State:\n" + dump);
+  EXPECT_EQ(out.str(), "Experiment Name: Experiment 1\nInitial Model State:\n" + dump
+                           + "Initial Model State:\n" + dump + "Model State:\n" + dump);
 }
 
 // One firing of a plain action at each level (the simulator's order: pre,
@@ -93,7 +93,8 @@ TEST_F(TextTrace, FiringRecordsFollowTheTraceLevel)
 {
   const std::string firing = "#### Firing: 2.5  Action: (" + Id(*net) + ")Net->Step\n";
   const std::string after = "#### After: (" + Id(*net) + ")Step->Step\n";
-  const std::string enabling = "Enabling state before action firing:\n  Stage = 2\n  Host.Access = 1\n";
+  const std::string enabling =
+      "Enabling state before action firing:\n  Stage = 2\n  Host.Access = 1\n";
   const std::string affected = "Affected state after firing: \n  Host.Access = 1\n";
   const struct {
     int level;

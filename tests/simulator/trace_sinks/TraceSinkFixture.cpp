@@ -1,10 +1,14 @@
 #include "tests/simulator/trace_sinks/TraceSinkFixture.h"
 
-SinkModel::SinkModel(const char* modelName, int modelType) : ShortStateModel(modelName), type(modelType) {}
+SinkModel::SinkModel(const char* modelName, int modelType)
+  : ShortStateModel(modelName), type(modelType)
+{
+}
 
 SinkModel::~SinkModel()
 {
-  for (SinkModel* c : children) delete c;
+  for (SinkModel* c : children)
+    delete c;
 }
 
 void SinkModel::AddChild(SinkModel* child)
@@ -58,7 +62,8 @@ RunPVModel::RunPVModel(bool expand)
 
 PerformanceVariableNode* RunPVModel::createPVNode(int pv, int timeIndex)
 {
-  return pv == 0 ? new InstantValueNode({"StageAt", "Stage", "Net", {1.0, 2.0, 4.0}}, timeIndex) : nullptr;
+  return pv == 0 ? new InstantValueNode({"StageAt", "Stage", "Net", {1.0, 2.0, 4.0}}, timeIndex)
+                 : nullptr;
 }
 
 // ---- the program's study -------------------------------------------------------

@@ -1,5 +1,5 @@
-#ifndef TRACE_SINKS_FIXTURE_H
-#define TRACE_SINKS_FIXTURE_H
+#ifndef ZILVEX_TESTS_SIMULATOR_TRACE_SINKS_TRACESINKFIXTURE_H
+#define ZILVEX_TESTS_SIMULATOR_TRACE_SINKS_TRACESINKFIXTURE_H
 
 // Small models for the trace sinks' tests: an atomic model of short state
 // variables (with or without prefix) and actions that are groups of
@@ -22,8 +22,8 @@ public:
   explicit SinkModel(const char* name, int type = 1);
   ~SinkModel() override;
 
-  void AddChild(SinkModel* child);                 // owned
-  void AddSharedSV(SharableSV<short>* sv);         // composed: offered as shared state
+  void AddChild(SinkModel* child);  // owned
+  void AddSharedSV(SharableSV<short>* sv);  // composed: offered as shared state
 
   int type;
   std::vector<BaseStateVariableClass*> sharedArray;
@@ -62,4 +62,4 @@ protected:
   PVModel* NewPVModel(bool expand) override { return new RunPVModel(expand); }
 };
 
-#endif
+#endif  // ZILVEX_TESTS_SIMULATOR_TRACE_SINKS_TRACESINKFIXTURE_H

@@ -1,5 +1,5 @@
-#ifndef TRACE_SINKS_TEST_SUPPORT_H
-#define TRACE_SINKS_TEST_SUPPORT_H
+#ifndef ZILVEX_TESTS_SIMULATOR_TRACE_SINKS_TRACESINKTESTSUPPORT_H
+#define ZILVEX_TESTS_SIMULATOR_TRACE_SINKS_TRACESINKTESTSUPPORT_H
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@
 inline int CountOf(const std::string& text, const std::string& needle)
 {
   int count = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) {
+  for (size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + needle.size())) {
     ++count;
   }
   return count;
@@ -23,8 +24,9 @@ inline int CountOf(const std::string& text, const std::string& needle)
 // output lines, and false in `wellFormed` when the document does not parse.
 inline std::vector<std::string> CheckXml(const std::string& xml, bool* wellFormed)
 {
-  const std::string path =
-      std::string("trace_sinks_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xml";
+  const std::string path = std::string("trace_sinks_")
+                           + ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                           + ".xml";
   {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << xml;
@@ -38,11 +40,12 @@ inline std::vector<std::string> CheckXml(const std::string& xml, bool* wellForme
   }
   char buffer[4096];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    output.append(buffer, n);
   const int status = pclose(pipe);
   *wellFormed = status == 0;
   std::remove(path.c_str());
   return Lines(output);
 }
 
-#endif
+#endif  // ZILVEX_TESTS_SIMULATOR_TRACE_SINKS_TRACESINKTESTSUPPORT_H

@@ -33,7 +33,8 @@ TracedRun RunTraced(int level, int batches)
   {
     std::vector<std::string> args = {"trace_sinks_run", "-N", std::to_string(batches)};
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+      argv.push_back(a.data());
     argv.push_back(nullptr);
     TraceFileZilvex textSink(&text);
     TraceFileXML xmlSink(&xml);
@@ -47,7 +48,8 @@ TracedRun RunTraced(int level, int batches)
       sim.traceContainer->addPVModel(sim.pvModel);
       sim.traceContainer->printHeader();
       result.netId = sim.pvModel->topModel->modelId;
-      result.actionIds = {sim.pvModel->topModel->actions[0]->actionId, sim.pvModel->topModel->actions[1]->actionId};
+      result.actionIds = {sim.pvModel->topModel->actions[0]->actionId,
+                          sim.pvModel->topModel->actions[1]->actionId};
       sim.Run();
     }
   }
@@ -71,12 +73,13 @@ TEST(TracedRun, TextTraceOfThreeBatchesAtLevelsZeroAndOne)
   TracedRun run = RunTraced(1, 3);
   const std::string id = std::to_string(run.netId);
   auto firing = [&id](const std::string& t, const std::string& action) {
-    return "#### Firing: " + t + "  Action: (" + id + ")Net->" + action + "\n" + "#### After: (" + id + ")" +
-           action + "->" + action + "\n";
+    return "#### Firing: " + t + "  Action: (" + id + ")Net->" + action + "\n" + "#### After: ("
+           + id + ")" + action + "->" + action + "\n";
   };
-  const std::string batch = "Experiment Name: Experiment 1\nInitial Model State:\n  Model: (" + id +
-                            ") Net\n    Stage = 0\n    Host.Access = 0\n" + firing("1", "Advance") +
-                            firing("1.5", "Grant") + firing("2", "Advance") + firing("3", "Advance") + NewBatch;
+  const std::string batch = "Experiment Name: Experiment 1\nInitial Model State:\n  Model: (" + id
+                            + ") Net\n    Stage = 0\n    Host.Access = 0\n" + firing("1", "Advance")
+                            + firing("1.5", "Grant") + firing("2", "Advance")
+                            + firing("3", "Advance") + NewBatch;
   EXPECT_EQ(run.text, Header + NewBatch + batch + batch + batch);
 }
 
@@ -85,10 +88,13 @@ TEST(TracedRun, TextTraceDetailAtLevelsTwoAndThree)
   TracedRun two = RunTraced(2, 2);
   EXPECT_EQ(CountOf(two.text, "#### Firing: "), 8);
   EXPECT_EQ(CountOf(two.text, "Enabling state before action firing:\n  Stage = "), 8);
-  EXPECT_NE(two.text.find("#### Firing: 1.5  Action: (" + std::to_string(two.netId) + ")Net->Grant\n"),
-            std::string::npos);
-  EXPECT_NE(two.text.find("Enabling state before action firing:\n  Stage = 1\n  Host.Access = 0\n#### Firing: 1.5"),
-            std::string::npos)
+  EXPECT_NE(
+      two.text.find("#### Firing: 1.5  Action: (" + std::to_string(two.netId) + ")Net->Grant\n"),
+      std::string::npos);
+  EXPECT_NE(
+      two.text.find(
+          "Enabling state before action firing:\n  Stage = 1\n  Host.Access = 0\n#### Firing: 1.5"),
+      std::string::npos)
       << two.text;
   EXPECT_NE(two.text.find("Affected state after firing: \n  Host.Access = 1\n"), std::string::npos);
   EXPECT_EQ(CountOf(two.text, "\nModel State:\n"), 0);

@@ -175,16 +175,19 @@ TEST(XmlTrace, ComposedModelDeclaresSharedStateAndInteractions)
       "A " + A(trip) + " 2 " + c + "Ctl.Mode=5 " + n + "Alarm=1",
   };
   EXPECT_EQ(summary, expected) << out.str();
-  EXPECT_NE(out.str().find("<Touch>" + n + "</Touch><Touch>" + h + "</Touch></Undiraction>\n"), std::string::npos);
+  EXPECT_NE(out.str().find("<Touch>" + n + "</Touch><Touch>" + h + "</Touch></Undiraction>\n"),
+            std::string::npos);
 
   // The lookups behind the process numbers.
   EXPECT_EQ(sink.getModelMap("Alarm", plc->modelId), net->modelId);
   EXPECT_EQ(sink.getModelMap("Host.Patched", host->modelId), host->modelId);
-  EXPECT_EQ(sink.getModelMap("Host.Patched", net->modelId), -1) << "declared only by a model above maxId";
+  EXPECT_EQ(sink.getModelMap("Host.Patched", net->modelId), -1)
+      << "declared only by a model above maxId";
   EXPECT_EQ(sink.getModelMap("Nowhere", 1000000), -1);
   EXPECT_TRUE(sink.inUsedStateName("Alarm"));
   EXPECT_FALSE(sink.inUsedStateName("Host.Patched"));
-  EXPECT_FALSE(sink.addUsedStateName("Alarm", net->modelId, 99)) << "already recorded at or below the parent";
+  EXPECT_FALSE(sink.addUsedStateName("Alarm", net->modelId, 99))
+      << "already recorded at or below the parent";
   EXPECT_EQ(sink.usedStateNames.size(), 1u);
   EXPECT_TRUE(sink.addUsedStateName("Alarm", net->modelId - 1, 99));
   EXPECT_EQ(sink.usedStateModels.back(), std::vector<int>{99});
@@ -209,7 +212,8 @@ TEST(XmlTrace, DocumentIsClosedOnceHoweverTheRunEnds)
     std::ostringstream out;
     TraceFileXML sink(&out);
     sink.printHeader(s.pv.get());
-    if (c.batchesEnded >= 0) sink.newBatch();
+    if (c.batchesEnded >= 0)
+      sink.newBatch();
     if (c.fireInFirstBatch) {
       sink.printFireAction(s.probe, 1.0);
       sink.printPostFireAction(s.probe, s.probe);
@@ -244,7 +248,8 @@ TEST(XmlTrace, BatchCountStopsAtItsLargestValue)
   sink.newBatch();
   sink.newBatch();
   sink.batchCount = INT_MAX - 1;
-  for (int i = 0; i < 3; ++i) sink.newBatch();
+  for (int i = 0; i < 3; ++i)
+    sink.newBatch();
   EXPECT_EQ(sink.batchCount, INT_MAX);
   const std::string before = out.str();
   sink.printFireAction(s.probe, 1.0);
@@ -272,7 +277,8 @@ TEST(XmlTrace, ModelWithoutStateArrayAndMarkupInNames)
   bool wellFormed = false;
   std::vector<std::string> summary = CheckXml(text, &wellFormed);
   ASSERT_TRUE(wellFormed) << text;
-  EXPECT_NE(std::find(summary.begin(), summary.end(), "experiment Fast \"&\" <slow>"), summary.end());
+  EXPECT_NE(std::find(summary.begin(), summary.end(), "experiment Fast \"&\" <slow>"),
+            summary.end());
 }
 
 }  // namespace

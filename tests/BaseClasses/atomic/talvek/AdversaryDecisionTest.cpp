@@ -8,8 +8,7 @@
 
 namespace {
 
-class AdversaryDecisionTest : public ::testing::Test
-{
+class AdversaryDecisionTest : public ::testing::Test {
 protected:
   void SetUp() override { TALVEKModel::cache.clear(); }
 };
@@ -20,20 +19,17 @@ StateLookAheadNode* candidate(ToyModel& m, int row)
   return m.searchTree.root->children.find(row);
 }
 
-struct HorizonCase
-{
+struct HorizonCase {
   int horizon;
   int detectionWeight;
   double detection;
   double attractiveness;
   double expectedDetection;
-  double doNothing;   // DoNothing, then the best continuation
+  double doNothing;  // DoNothing, then the best continuation
 };
 
 class GoalHorizonTest : public AdversaryDecisionTest,
-                        public ::testing::WithParamInterface<HorizonCase>
-{
-};
+                        public ::testing::WithParamInterface<HorizonCase> {};
 
 TEST_P(GoalHorizonTest, ChoosesTheGoalStepWithItsAttractiveness)
 {
@@ -69,8 +65,7 @@ TEST_F(AdversaryDecisionTest, SearchRecordsEachSolvedCandidateAndRestoresTheStat
   // failure leaves the state that DoNothing left, with the same horizon, so
   // the cached decision reuses that result and records its candidates once;
   // the uncached search (mode 0) records them again.
-  struct Case
-  {
+  struct Case {
     int mode;
     std::vector<int> belowA;
   };
@@ -109,8 +104,7 @@ TEST_F(AdversaryDecisionTest, SearchRecordsEachSolvedCandidateAndRestoresTheStat
 }
 
 // A state variable with state operations of its own.
-class CountingAccess : public Access
-{
+class CountingAccess : public Access {
 public:
   int restores = 0;
   CountingAccess(const char* name, short v) : Access(name, v) {}
@@ -127,21 +121,18 @@ TEST_F(AdversaryDecisionTest, SearchRestoresStateVariablesOfEveryKind)
   auto* type = new SystemSV<char>("type", 'S');
   auto* open = new SystemSV<bool>("open", false);
   auto* counted = new CountingAccess("counted", 3);
-  RowDef scramble{"Scramble", 1.0, nullptr,
-                  {{0.5, 0.0, nullptr},
-                   {0.5, 0.0, [=](ToyModel& m) {
-                      *strength->secondValue = 0.5f;
-                      *type->secondValue = 'N';
-                      *open->secondValue = true;
-                      *counted->secondValue = 9;
-                      *m.goal->secondValue = 1;
-                    }}}};
+  RowDef scramble{"Scramble", 1.0, nullptr, {{0.5, 0.0, nullptr}, {0.5, 0.0, [=](ToyModel& m) {
+                                                                     *strength->secondValue = 0.5f;
+                                                                     *type->secondValue = 'N';
+                                                                     *open->secondValue = true;
+                                                                     *counted->secondValue = 9;
+                                                                     *m.goal->secondValue = 1;
+                                                                   }}}};
   ToyModel m({doNothingRow(), scramble}, 3, 0, false);
   std::vector<BaseStateVariableClass*> svs = m.stateVariables;
-  for (BaseStateVariableClass* sv : {static_cast<BaseStateVariableClass*>(strength),
-                                     static_cast<BaseStateVariableClass*>(type),
-                                     static_cast<BaseStateVariableClass*>(open),
-                                     static_cast<BaseStateVariableClass*>(counted)})
+  for (BaseStateVariableClass* sv :
+       {static_cast<BaseStateVariableClass*>(strength), static_cast<BaseStateVariableClass*>(type),
+        static_cast<BaseStateVariableClass*>(open), static_cast<BaseStateVariableClass*>(counted)})
     svs.push_back(sv);
   m.setSVs(svs.data(), svs.size());
 
@@ -152,7 +143,7 @@ TEST_F(AdversaryDecisionTest, SearchRestoresStateVariablesOfEveryKind)
   EXPECT_FALSE(*open->secondValue);
   EXPECT_EQ(*counted->secondValue, 3);
   EXPECT_EQ(*m.goal->secondValue, 0);
-  EXPECT_GT(counted->restores, 0);   // its own SetState restored it
+  EXPECT_GT(counted->restores, 0);  // its own SetState restored it
 }
 
 TEST_F(AdversaryDecisionTest, TiesFavourTheRowThatIdlesLaterOrTheEarlierRow)
@@ -162,25 +153,24 @@ TEST_F(AdversaryDecisionTest, TiesFavourTheRowThatIdlesLaterOrTheEarlierRow)
   // leaves only DoNothing.
   auto whileDown = [](ToyModel& m) { return *m.flag->secondValue == 0; };
   auto finisher = [whileDown](const char* name) {
-    return RowDef{name, 0.0, whileDown,
-                  {{1.0, 0.0, [](ToyModel& m) { *m.flag->secondValue = 1; }}}};
+    return RowDef{
+        name, 0.0, whileDown, {{1.0, 0.0, [](ToyModel& m) { *m.flag->secondValue = 1; }}}};
   };
   auto keeper = [whileDown](const char* name) {
     return RowDef{name, 0.0, whileDown, {{1.0, 0.0, nullptr}}};
   };
-  struct Case
-  {
+  struct Case {
     std::vector<RowDef> rows;
     int horizon;
     int expectedRow;
   };
   const std::vector<Case> cases = {
-    {{doNothingRow(), free("B")}, 1, 1},          // DoNothing at the first level loses
-    {{free("B"), doNothingRow()}, 1, 0},
-    {{free("B"), free("C")}, 1, 0},               // neither idles: the earlier row
-    {{free("B"), free("C"), doNothingRow()}, 2, 0},
-    {{doNothingRow(), finisher("X"), keeper("Y")}, 2, 2},   // X idles at depth 1, Y never
-    {{doNothingRow(), keeper("Y"), finisher("X")}, 2, 1},
+      {{doNothingRow(), free("B")}, 1, 1},  // DoNothing at the first level loses
+      {{free("B"), doNothingRow()}, 1, 0},
+      {{free("B"), free("C")}, 1, 0},  // neither idles: the earlier row
+      {{free("B"), free("C"), doNothingRow()}, 2, 0},
+      {{doNothingRow(), finisher("X"), keeper("Y")}, 2, 2},  // X idles at depth 1, Y never
+      {{doNothingRow(), keeper("Y"), finisher("X")}, 2, 1},
   };
   for (size_t i = 0; i < cases.size(); i++) {
     TALVEKModel::cache.clear();
@@ -315,8 +305,8 @@ TEST_F(AdversaryDecisionTest, OutcomeFiringMakesTheNextDecision)
 
 TEST_F(AdversaryDecisionTest, FireClearsTheChosenValueEvenWhenTheEffectSetsIt)
 {
-  RowDef selfChoosing{"S", 0.0, nullptr,
-                      {{1.0, 0.0, [](ToyModel& m) { *m.chosen[0]->secondValue = 5; }}}};
+  RowDef selfChoosing{
+      "S", 0.0, nullptr, {{1.0, 0.0, [](ToyModel& m) { *m.chosen[0]->secondValue = 5; }}}};
   ToyModel m({selfChoosing}, 1, 0);
   *m.chosen[0]->secondValue = 1;
   m.outcomes[0][0]->Fire();

@@ -11,8 +11,7 @@
 
 namespace {
 
-class DecisionModesTest : public ::testing::Test
-{
+class DecisionModesTest : public ::testing::Test {
 protected:
   void SetUp() override { TALVEKModel::cache.clear(); }
 };
@@ -28,8 +27,7 @@ std::vector<RowDef> idleTieRows()
   return {x, y, doNothingRow()};
 }
 
-struct Fixture
-{
+struct Fixture {
   const char* label;
   std::function<std::vector<RowDef>()> rows;
   int horizon;
@@ -43,14 +41,34 @@ std::ostream& operator<<(std::ostream& out, const Fixture& f)
 }
 
 const Fixture kFixtures[] = {
-  {"goal", [] { return std::vector<RowDef>{doNothingRow(), goalRow()}; }, 1, 0, 1},
-  {"goal", [] { return std::vector<RowDef>{doNothingRow(), goalRow()}; }, 2, 0, 1},
-  {"goal", [] { return std::vector<RowDef>{doNothingRow(), goalRow()}; }, 3, 0, 1},
-  {"detected", [] { return std::vector<RowDef>{doNothingRow(), goalRow("A", 0.5)}; }, 2, 20000, 1},
-  // Detection outweighs the goal: doing nothing is best.
-  {"costly", [] { return std::vector<RowDef>{goalRow("A", 0.9), doNothingRow()}; }, 2, 200000, 1},
-  {"idleTie", idleTieRows, 2, 0, 1},
-  {"idleTie", idleTieRows, 3, 0, 1},
+    {"goal",
+     [] {
+       return std::vector<RowDef>{doNothingRow(), goalRow()};
+     },
+     1, 0, 1},
+    {"goal",
+     [] {
+       return std::vector<RowDef>{doNothingRow(), goalRow()};
+     },
+     2, 0, 1},
+    {"goal",
+     [] {
+       return std::vector<RowDef>{doNothingRow(), goalRow()};
+     },
+     3, 0, 1},
+    {"detected",
+     [] {
+       return std::vector<RowDef>{doNothingRow(), goalRow("A", 0.5)};
+     },
+     2, 20000, 1},
+    // Detection outweighs the goal: doing nothing is best.
+    {"costly",
+     [] {
+       return std::vector<RowDef>{goalRow("A", 0.9), doNothingRow()};
+     },
+     2, 200000, 1},
+    {"idleTie", idleTieRows, 2, 0, 1},
+    {"idleTie", idleTieRows, 3, 0, 1},
 };
 
 // Undoes what a decision may write, so that the rest of the state can be
@@ -85,9 +103,7 @@ void expectSameCandidates(const StateLookAheadNode& a, const StateLookAheadNode&
   }
 }
 
-class ModesAgreeTest : public DecisionModesTest, public ::testing::WithParamInterface<Fixture>
-{
-};
+class ModesAgreeTest : public DecisionModesTest, public ::testing::WithParamInterface<Fixture> {};
 
 TEST_P(ModesAgreeTest, EveryModeChoosesWhatACacheMissChooses)
 {
@@ -137,8 +153,7 @@ TEST_F(DecisionModesTest, ModeZeroRunsTheCachedSearchWithoutTheCache)
   }
 }
 
-struct OtherModeCase
-{
+struct OtherModeCase {
   int mode;
   int horizon;
   bool decides;
@@ -171,9 +186,8 @@ TEST_F(DecisionModesTest, OtherModesDecideOnlyWithHorizonOne)
   }
 }
 
-class ExpectedValuesTest : public DecisionModesTest, public ::testing::WithParamInterface<Fixture>
-{
-};
+class ExpectedValuesTest : public DecisionModesTest,
+                           public ::testing::WithParamInterface<Fixture> {};
 
 // The tree evaluation computes the cached search's expected values exactly.
 TEST_P(ExpectedValuesTest, TreeEvaluationMatchesTheSearchValues)
@@ -281,17 +295,15 @@ TEST_F(DecisionModesTest, ComputeBoundsFoldsPathEndsIntoTheFirstStepsBounds)
   ToyModel m({doNothingRow()}, 2, 20000, false);
   m.decisionTree.reset(&m);
   StateLookAheadNode* root = m.decisionTree.current;
-  struct End
-  {
+  struct End {
     double cost, detection, payoff, lower, upper;
   };
   // 80000 - 10 - 20000 * 0.5 = 69990; then a worse and a better path end.
-  const End ends[] = {{10, 0.5, 80000, 69990, 69990},
-                      {10, 0.5, 0, -10010, 69990},
-                      {5, 0.0, 80000, -10010, 79995}};
+  const End ends[] = {
+      {10, 0.5, 80000, 69990, 69990}, {10, 0.5, 0, -10010, 69990}, {5, 0.0, 80000, -10010, 79995}};
   for (const End& e : ends) {
-    StateLookAheadNode* end = m.decisionTree.appendTo(root, 0, 0, 1.0, e.detection, e.cost,
-                                                      e.payoff, &m);
+    StateLookAheadNode* end =
+        m.decisionTree.appendTo(root, 0, 0, 1.0, e.detection, e.cost, e.payoff, &m);
     m.computeBounds(end, 0, 3);
     EXPECT_EQ(m.decisionTree.lowerBounds.at(3), e.lower);
     EXPECT_EQ(m.decisionTree.upperBounds.at(3), e.upper);
@@ -357,8 +369,7 @@ TEST_F(DecisionModesTest, NoApplicableStepChoosesNothing)
 // A decision tree with a real root (as other code may leave it) whose
 // current node stands for a state: deciding in that state again uses the
 // recorded step; deciding in a child's state moves the root down to it.
-class RootedTree : public DecisionModesTest, public ::testing::WithParamInterface<int>
-{
+class RootedTree : public DecisionModesTest, public ::testing::WithParamInterface<int> {
 protected:
   ToyModel m{{doNothingRow(), goalRow()}, 2, 0, false};
   StateLookAheadNode* succeeded = nullptr;
@@ -377,9 +388,7 @@ protected:
   }
 };
 
-class SameStateTest : public RootedTree
-{
-};
+class SameStateTest : public RootedTree {};
 
 TEST_P(SameStateTest, TakesTheRecordedStepWithoutSearching)
 {
@@ -392,9 +401,7 @@ TEST_P(SameStateTest, TakesTheRecordedStepWithoutSearching)
 
 INSTANTIATE_TEST_SUITE_P(Modes, SameStateTest, ::testing::Values(0, 1, 2, 5));
 
-class MovedStateTest : public RootedTree
-{
-};
+class MovedStateTest : public RootedTree {};
 
 TEST_P(MovedStateTest, MovesTheRootAndForgetsTheFormerChoice)
 {

@@ -14,14 +14,12 @@
 
 namespace {
 
-class FastSearchTest : public ::testing::Test
-{
+class FastSearchTest : public ::testing::Test {
 protected:
   void SetUp() override { TALVEKModel::cache.clear(); }
 };
 
-struct Candidate
-{
+struct Candidate {
   int row;
   double attractiveness, payoff, cost, detection;
   bool operator==(const Candidate& o) const
@@ -34,8 +32,7 @@ struct Candidate
   }
 };
 
-struct Decision
-{
+struct Decision {
   int row;
   std::vector<Candidate> firstLevel;
 };
@@ -49,7 +46,7 @@ Decision decide(ToyModel& m, const std::vector<unsigned char>& state, int mode)
   Decision d{m.weightedRow(), {}};
   for (StateLookAheadNode* c : m.searchTree.root->children)
     d.firstLevel.push_back(
-      {c->stepIndex, c->attractiveness, c->searchPayoff, c->searchCost, c->searchDetection});
+        {c->stepIndex, c->attractiveness, c->searchPayoff, c->searchCost, c->searchDetection});
   m.SetState(const_cast<unsigned char*>(state.data()));
   return d;
 }
@@ -57,8 +54,7 @@ Decision decide(ToyModel& m, const std::vector<unsigned char>& state, int mode)
 // A random model over three extra three-valued variables: each row needs one
 // variable at one value and its outcomes set variables (one may reach the
 // goal); probabilities, costs and detections come from short lists.
-struct RandomModel
-{
+struct RandomModel {
   std::vector<Access*> vars;
   std::unique_ptr<ToyModel> model;
 
@@ -78,7 +74,8 @@ struct RandomModel
         rows.push_back(doNothingRow());
       Access* need = vars[pick(3)];
       const short needValue = static_cast<short>(pick(3));
-      RowDef row{"R" + std::to_string(r), costs[pick(4)],
+      RowDef row{"R" + std::to_string(r),
+                 costs[pick(4)],
                  [need, needValue](ToyModel&) { return *need->secondValue == needValue; },
                  {}};
       const double p = splits[pick(3)];
@@ -135,7 +132,7 @@ TEST_F(FastSearchTest, ChoosesAsThePlainSearchInEveryStateOfRandomModels)
     }
   }
   EXPECT_EQ(decisions, 2400);
-  EXPECT_GT(ties, 100);   // the tie rule decided often
+  EXPECT_GT(ties, 100);  // the tie rule decided often
 }
 
 TEST_F(FastSearchTest, ReusedResultsFollowTheDetectionWeightAndPayoffs)

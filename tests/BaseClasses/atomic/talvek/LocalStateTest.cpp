@@ -17,8 +17,7 @@ using LocalState = TALVEKModel::LocalState;
 
 // A model whose flat state is a plain byte string, to give snapshots any
 // content and size.
-class BytesModel : public TALVEKModel
-{
+class BytesModel : public TALVEKModel {
 public:
   std::vector<unsigned char> bytes;
 
@@ -53,8 +52,7 @@ std::vector<unsigned char> contentOf(const LocalState& s)
   return std::vector<unsigned char>(s.data, s.data + s.size);
 }
 
-struct FileCloser
-{
+struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
@@ -111,7 +109,7 @@ TEST(LocalStateTest, HashWeightsSignedBytesByPrimes)
 
   std::vector<unsigned char> longer(257, 0);
   longer[0] = 1;
-  longer[256] = 1;   // weighted by the first prime again
+  longer[256] = 1;  // weighted by the first prime again
   // Enough large bytes to pass 2^31: the sum wraps in 32 bits.
   std::vector<unsigned char> large(30000, 0x7F);
   std::int64_t wide = 0;
@@ -119,17 +117,16 @@ TEST(LocalStateTest, HashWeightsSignedBytesByPrimes)
     wide += 0x7F * primes[i % 256];
   ASSERT_GT(wide, INT32_MAX);
 
-  const struct
-  {
+  const struct {
     std::vector<unsigned char> bytes;
     int hash;
   } cases[] = {
-    {{1, 1, 1}, 10},
-    {{0xFF}, -2},
-    {{0x00, 0x80}, -128 * 3},
-    {longer, 4},
-    {large, static_cast<int>(static_cast<std::uint32_t>(wide))},
-    {{}, 0},
+      {{1, 1, 1}, 10},
+      {{0xFF}, -2},
+      {{0x00, 0x80}, -128 * 3},
+      {longer, 4},
+      {large, static_cast<int>(static_cast<std::uint32_t>(wide))},
+      {{}, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(snapshotOf(c.bytes)->hash(), c.hash) << c.bytes.size() << " bytes";
@@ -137,22 +134,21 @@ TEST(LocalStateTest, HashWeightsSignedBytesByPrimes)
 
 TEST(LocalStateTest, CompareOrdersByUnsignedBytesThenBySize)
 {
-  const struct
-  {
+  const struct {
     std::vector<unsigned char> a, b;
     int sign;
   } cases[] = {
-    {{1, 2, 3}, {1, 2, 3}, 0},
-    {{1, 2, 3}, {1, 2, 4}, -1},
-    {{0xFF}, {0x01}, 1},   // 255 above 1, though -1 below 1 as signed
-    {{1, 2}, {1, 2, 0}, -1},
-    {{1, 2, 0}, {1, 2}, 1},
-    {{}, {}, 0},
+      {{1, 2, 3}, {1, 2, 3}, 0},
+      {{1, 2, 3}, {1, 2, 4}, -1},
+      {{0xFF}, {0x01}, 1},  // 255 above 1, though -1 below 1 as signed
+      {{1, 2}, {1, 2, 0}, -1},
+      {{1, 2, 0}, {1, 2}, 1},
+      {{}, {}, 0},
   };
   for (const auto& c : cases) {
     const int result = snapshotOf(c.a)->compare(*snapshotOf(c.b));
     EXPECT_EQ((result > 0) - (result < 0), c.sign)
-      << ::testing::PrintToString(c.a) << " vs " << ::testing::PrintToString(c.b);
+        << ::testing::PrintToString(c.a) << " vs " << ::testing::PrintToString(c.b);
   }
 }
 
@@ -165,13 +161,12 @@ TEST(LocalStateTest, AssignmentCopiesTheBytes)
   EXPECT_EQ(contentOf(*target), (std::vector<unsigned char>{7, 8, 9}));
   *target = *target;
   EXPECT_EQ(contentOf(*target), (std::vector<unsigned char>{7, 8, 9}));
-  *source = *snapshotOf({4, 5, 6});   // through the snapshot's own type
+  *source = *snapshotOf({4, 5, 6});  // through the snapshot's own type
   EXPECT_EQ(contentOf(*source), (std::vector<unsigned char>{4, 5, 6}));
 }
 
 // Another kind of snapshot, for the checks on the other operand.
-class OtherState : public State
-{
+class OtherState : public State {
 public:
   void print() override {}
   int fwriteState(FILE*) override { return 0; }
@@ -223,21 +218,20 @@ TEST(LocalStateTest, WriteThenReadRoundTrips)
   EXPECT_EQ(contentOf(*back), contentOf(*first));
   ASSERT_EQ(back->freadState(f.get()), 0);
   EXPECT_EQ(contentOf(*back), contentOf(*second));
-  EXPECT_EQ(back->freadState(f.get()), 1);   // at the end
+  EXPECT_EQ(back->freadState(f.get()), 1);  // at the end
 }
 
 TEST(LocalStateTest, ReadRejectsBrokenStreamsAndKeepsTheSnapshot)
 {
-  const struct
-  {
+  const struct {
     const char* what;
     std::vector<unsigned char> stream;
   } cases[] = {
-    {"cut inside the data", {0x03, 0x00, 0x00, 0x00, 0x05, 0x06}},
-    {"cut inside the size", {0x03, 0x00}},
-    {"empty", {}},
-    {"negative size", {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}},
-    {"size above the capacity", {0x04, 0x00, 0x00, 0x00, 1, 2, 3, 4}},
+      {"cut inside the data", {0x03, 0x00, 0x00, 0x00, 0x05, 0x06}},
+      {"cut inside the size", {0x03, 0x00}},
+      {"empty", {}},
+      {"negative size", {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}},
+      {"size above the capacity", {0x04, 0x00, 0x00, 0x00, 1, 2, 3, 4}},
   };
   for (const auto& c : cases) {
     auto s = snapshotOf({1, 2, 3});

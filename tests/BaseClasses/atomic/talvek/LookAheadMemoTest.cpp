@@ -95,8 +95,7 @@ TEST(LookAheadMemoTest, ManyEntriesAcrossTableGrowthAndBlocks)
 
 TEST(LookAheadMemoTest, IdleDepthsMoveWithTheCallButNotTheMarkers)
 {
-  struct Case
-  {
+  struct Case {
     int absolute;
     int depth;
     int relative;

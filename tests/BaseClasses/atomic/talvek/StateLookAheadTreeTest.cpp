@@ -7,8 +7,7 @@
 
 namespace {
 
-class StateLookAheadTreeTest : public ::testing::Test
-{
+class StateLookAheadTreeTest : public ::testing::Test {
 protected:
   void SetUp() override { TALVEKModel::cache.clear(); }
   ToyModel model{{doNothingRow(), goalRow()}, 1, 0, false};
@@ -115,7 +114,7 @@ TEST_F(StateLookAheadTreeTest, UpdateCurrentStateMovesToTheMatchingChild)
   EXPECT_EQ(tree.current, match);
 
   *model.goal->secondValue = 0;
-  match->addChild(0, 0, 1, 0, 0, 0);   // untouched copy: all zeros, no match
+  match->addChild(0, 0, 1, 0, 0, 0);  // untouched copy: all zeros, no match
   *model.goal->secondValue = 3;
   tree.updateCurrentState(&model);
   EXPECT_EQ(tree.root->stepIndex, -1);

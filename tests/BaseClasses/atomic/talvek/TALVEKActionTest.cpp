@@ -7,8 +7,7 @@
 
 namespace {
 
-class TALVEKActionTest : public ::testing::Test
-{
+class TALVEKActionTest : public ::testing::Test {
 protected:
   void SetUp() override { TALVEKModel::cache.clear(); }
 };
@@ -33,8 +32,8 @@ TEST_F(TALVEKActionTest, CommonInitSetsIdentity)
 {
   ScriptedStep step;
   const int id = step.actionId;
-  step.commonInit("CorpGainAccessSuccessStep", 27, DistributionNormal, ExecutionPolicyDefault,
-                  51, 1, false);
+  step.commonInit("CorpGainAccessSuccessStep", 27, DistributionNormal, ExecutionPolicyDefault, 51,
+                  1, false);
   EXPECT_STREQ(step.name, "CorpGainAccessSuccessStep");
   EXPECT_EQ(step.groupId, 27);
   EXPECT_EQ(step.DistributionType, DistributionNormal);
@@ -47,8 +46,7 @@ TEST_F(TALVEKActionTest, EnablingChangeComparesSuccessiveEvaluations)
   ToyModel m({doNothingRow()}, 1, 0, false);
   ScriptedStep* step = m.outcomes[0][0];
   short& chosen = *m.chosen[0]->secondValue;
-  struct Case
-  {
+  struct Case {
     short chosen;
     bool change;
   };

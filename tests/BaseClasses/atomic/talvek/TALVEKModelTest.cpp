@@ -10,15 +10,13 @@
 
 namespace {
 
-class TALVEKModelTest : public ::testing::Test
-{
+class TALVEKModelTest : public ::testing::Test {
 protected:
   void SetUp() override { TALVEKModel::cache.clear(); }
 };
 
 // A model with nothing but what a test hands to commonInit.
-class BareModel : public TALVEKModel
-{
+class BareModel : public TALVEKModel {
 public:
   double convertCostToUtility(double c) override { return c; }
   double convertPayoffToUtility(double v) override { return v; }
@@ -26,8 +24,7 @@ public:
 };
 
 // Counts its deletions, to see the model release its state variables.
-class CountedAccess : public Access
-{
+class CountedAccess : public Access {
 public:
   static int deleted;
   CountedAccess(const char* name, short v) : Access(name, v) {}
@@ -87,8 +84,7 @@ TEST_F(TALVEKModelTest, DestructorDeletesTheStateVariables)
   CountedAccess::deleted = 0;
   {
     BareModel m;
-    BaseStateVariableClass* svs[] = {new CountedAccess("a", 0), nullptr,
-                                     new CountedAccess("b", 0)};
+    BaseStateVariableClass* svs[] = {new CountedAccess("a", 0), nullptr, new CountedAccess("b", 0)};
     m.setSVs(svs, 3);
   }
   EXPECT_EQ(CountedAccess::deleted, 2);
@@ -100,7 +96,7 @@ TEST_F(TALVEKModelTest, FlatStateFollowsTheTableOrder)
   *m.goal->secondValue = 0x0102;
   *m.chosen[0]->secondValue = 7;
   auto bytes = m.state();
-  ASSERT_EQ(bytes.size(), 10u);   // Goal, Flag, MakeDecision, Chosen, Weight
+  ASSERT_EQ(bytes.size(), 10u);  // Goal, Flag, MakeDecision, Chosen, Weight
   short goalValue;
   std::memcpy(&goalValue, bytes.data(), 2);
   EXPECT_EQ(goalValue, 0x0102);
@@ -110,7 +106,7 @@ TEST_F(TALVEKModelTest, FlatStateFollowsTheTableOrder)
   other.back() ^= 1;
   EXPECT_EQ(m.CompareState(bytes.data(), other.data()), 0);
 
-  other[6] = 9;   // Chosen
+  other[6] = 9;  // Chosen
   m.SetState(other.data());
   EXPECT_EQ(*m.chosen[0]->secondValue, 9);
   EXPECT_EQ(m.state(), other);
@@ -122,8 +118,7 @@ TEST_F(TALVEKModelTest, FlatStateFollowsTheTableOrder)
 
 // A state variable with state operations of its own: the walks must call
 // them, in their place in the state.
-class OwnStateAccess : public Access
-{
+class OwnStateAccess : public Access {
 public:
   int calls = 0;
   OwnStateAccess(const char* name, short v) : Access(name, v) {}
@@ -192,7 +187,7 @@ TEST_F(TALVEKModelTest, StateWalksFollowSharingKindsAndListChanges)
     std::memcpy(state.data(), &first, 2);
     std::memcpy(state.data() + state.size() - 2, &second, 2);
     const float strength = 0.25f;
-    std::memcpy(state.data() + 2, &strength, 4);   // f follows a
+    std::memcpy(state.data() + 2, &strength, 4);  // f follows a
     m.SetState(state.data());
     EXPECT_EQ(*a->secondValue, 2);
     EXPECT_EQ(*f->secondValue, 0.25f);

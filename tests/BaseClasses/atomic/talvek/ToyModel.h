@@ -1,5 +1,5 @@
-#ifndef ZILVEX_TESTS_TOYMODEL_H
-#define ZILVEX_TESTS_TOYMODEL_H
+#ifndef ZILVEX_TESTS_BASECLASSES_ATOMIC_TALVEK_TOYMODEL_H
+#define ZILVEX_TESTS_BASECLASSES_ATOMIC_TALVEK_TOYMODEL_H
 
 // A small hand-built adversary model for the tests: a goal worth 80000, a
 // flag the scripted effects may raise, the decision flag, a chosen and a
@@ -24,15 +24,13 @@
 
 class ToyModel;
 
-struct OutcomeDef
-{
+struct OutcomeDef {
   double p;
   double d;
   std::function<void(ToyModel&)> effect;
 };
 
-struct RowDef
-{
+struct RowDef {
   std::string name;
   double cost;
   std::function<bool(ToyModel&)> pre;
@@ -40,8 +38,7 @@ struct RowDef
 };
 
 // An outcome whose behaviour is scripted; it counts the calls the tests watch.
-class ScriptedStep : public Step
-{
+class ScriptedStep : public Step {
 public:
   std::function<bool()> pre;
   std::function<void()> effect;
@@ -81,8 +78,7 @@ public:
 };
 
 // A decision as the generated models make them.
-class ScriptedDecision : public AdversaryDecision
-{
+class ScriptedDecision : public AdversaryDecision {
 public:
   BeginAdversaryDecision* begin = nullptr;
   StepChosen* chosen = nullptr;
@@ -109,15 +105,14 @@ public:
   void LinkVariables() override {}
 };
 
-class ToyModel : public TALVEKModel
-{
+class ToyModel : public TALVEKModel {
 public:
   Goal* goal;
   Access* flag;
   BeginAdversaryDecision* makeDecision;
   std::vector<StepChosen*> chosen;
   std::vector<StepWeight*> weights;
-  std::vector<std::vector<ScriptedStep*>> outcomes;   // per row
+  std::vector<std::vector<ScriptedStep*>> outcomes;  // per row
   std::vector<std::unique_ptr<ScriptedStep>> stepStore;
   std::vector<std::unique_ptr<ScriptedDecision>> decisions;
   std::vector<std::unique_ptr<PostselectGroup>> groupStore;
@@ -201,8 +196,8 @@ public:
 
     Goal* goalArray[] = {goal};
     commonInit(modelName, svs.size(), svs.data(), actionArray.size(), actionArray.data(),
-               groupArray.size(), groupArray.data(), rows.size(), counts.data(),
-               stepArray.data(), 1, goalArray);
+               groupArray.size(), groupArray.data(), rows.size(), counts.data(), stepArray.data(),
+               1, goalArray);
     horizon = h;
     detectionWeight = weight;
     beginDecision = makeDecision;
@@ -248,9 +243,11 @@ inline RowDef doNothingRow()
 // Applicable while the goal is not reached; success reaches it.
 inline RowDef goalRow(const char* name = "A", double detection = 0.0, double cost = 100.0)
 {
-  return {name, cost, [](ToyModel& m) { return *m.goal->secondValue == 0; },
-          {{0.5, detection, nullptr},
-           {0.5, detection, [](ToyModel& m) { *m.goal->secondValue = 1; }}}};
+  return {
+      name,
+      cost,
+      [](ToyModel& m) { return *m.goal->secondValue == 0; },
+      {{0.5, detection, nullptr}, {0.5, detection, [](ToyModel& m) { *m.goal->secondValue = 1; }}}};
 }
 
-#endif
+#endif  // ZILVEX_TESTS_BASECLASSES_ATOMIC_TALVEK_TOYMODEL_H
