@@ -61,6 +61,10 @@ public:
   {
     if (stored && ownsCell)
       delete sharedValue;
+    // A model that laid this cell out in its own storage must map its cells
+    // again: a new variable may take this one's address in its list.
+    if (!ownsCell)
+      SharableCellMoves::count++;
     Registration* r = registrations;
     while (r != nullptr) {
       Registration* next = r->nextRegistration;

@@ -257,6 +257,31 @@ TEST_F(TALVEKModelTest, RegisteredPointersKeepReachingTheValues)
   EXPECT_EQ(*after, 0.5f);
 }
 
+// A variable freed after the walks laid its cell out, and a new one put in
+// its place (often at the same address): the walks reach the new one.
+TEST_F(TALVEKModelTest, AVariableReplacedInPlaceAfterTheWalksIsReached)
+{
+  BareModel m;
+  auto* a = new Access("a", 3);
+  auto* b = new Access("b", 4);
+  std::vector<BaseStateVariableClass*> svs{a, b};
+  m.setSVs(svs.data(), svs.size());
+  std::vector<unsigned char> state(static_cast<size_t>(m.StateSize()));
+  m.CurrentState(state.data());
+
+  delete b;
+  auto* replacement = new Access("replacement", 9);
+  m.stateVariables[1] = replacement;
+  m.CurrentState(state.data());
+  short s = 0;
+  std::memcpy(&s, state.data() + 2, 2);
+  EXPECT_EQ(s, 9);
+  const short restored = 77;
+  std::memcpy(state.data() + 2, &restored, 2);
+  m.SetState(state.data());
+  EXPECT_EQ(*replacement->secondValue, 77);
+}
+
 TEST_F(TALVEKModelTest, ListsActionsGroupsModelsAndStateVariables)
 {
   ToyModel m({doNothingRow(), goalRow()}, 1, 0, false);
