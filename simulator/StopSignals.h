@@ -6,7 +6,8 @@
 // boundary, so that the result files are finished and closed.  Each
 // handler is reset when it runs: a second signal of the same kind ends the
 // process at once.  A signal the program was started with ignored (nohup)
-// stays ignored.
+// stays ignored.  SIGPIPE and SIGXFSZ are ignored, so that a write to a
+// FIFO without reader or past a file-size limit fails and is reported.
 class StopSignals {
 public:
   // Installs the handlers (the program entry does, once).

@@ -120,24 +120,29 @@ TEST(WriteFailure, DeviceWithoutSpaceEndsTheRunWithOneErrorLine)
 
 TEST(WriteFailure, FileSizeLimitStopsTheRunAndTheOtherFilesAreClosed)
 {
-  // Under a 16 KiB limit with SIGXFSZ ignored, the fastest-growing file
-  // fails first; the others are closed with their closing lines.
+  // Under a 16 KiB limit, whether the program is started with SIGXFSZ
+  // ignored or not, the fastest-growing file fails first; the others are
+  // closed with their closing lines.
   struct Case {
     std::vector<std::string> args;
     std::string failing;  // the file named in the error
+    bool startIgnoringSigxfsz;
   };
   const std::vector<Case> cases = {
-      {{"-n", "1", "-a", "out.txt"}, "ASCII result file out.txt"},
-      {{"-n", "1", "-a", "out.txt", "-b", "out.bin"}, "binary result file out.bin"},
+      {{"-n", "1", "-a", "out.txt"}, "ASCII result file out.txt", true},
+      {{"-n", "1", "-a", "out.txt"}, "ASCII result file out.txt", false},
+      {{"-n", "1", "-a", "out.txt", "-b", "out.bin"}, "binary result file out.bin", true},
+      {{"-n", "1", "-a", "out.txt", "-b", "out.bin"}, "binary result file out.bin", false},
       {{"-n", "1", "-a", "out.txt", "-b", "out.bin", "-m", "-l", "4", "-f", "tr"},
-       "trace file tr.txt"},
+       "trace file tr.txt",
+       false},
   };
   for (const Case& c : cases) {
     TempDir dir;
-    Child child(dir.path, c.args, [] {
+    Child child(dir.path, c.args, [&c] {
       rlimit limit{16384, 16384};
       setrlimit(RLIMIT_FSIZE, &limit);
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, c.startIgnoringSigxfsz ? SIG_IGN : SIG_DFL);
     });
     ASSERT_TRUE(child.Wait()) << c.failing;
     EXPECT_EQ(child.ExitCode(), 1) << c.failing;
@@ -160,6 +165,33 @@ TEST(WriteFailure, FileSizeLimitStopsTheRunAndTheOtherFilesAreClosed)
       EXPECT_TRUE(bin.whole);
     }
   }
+}
+
+TEST(WriteFailure, FifoWhoseReaderLeavesStopsTheRunAndTheBinaryFileIsClosed)
+{
+  TempDir dir;
+  const std::string fifo = dir.path + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The reader takes a few lines and leaves while the run goes on.
+  std::thread reader([&fifo] {
+    const int fd = open(fifo.c_str(), O_RDONLY);
+    char buffer[100];
+    if (fd >= 0) {
+      (void)!read(fd, buffer, sizeof buffer);
+      close(fd);
+    }
+  });
+  Child child(dir.path, {"-n", "1", "-a", "fifo", "-b", "out.bin"},
+              [] { signal(SIGPIPE, SIG_DFL); });
+  const bool ended = child.Wait();
+  reader.join();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(child.ExitCode(), 1);
+  EXPECT_EQ(child.Err(), "ERROR: Cannot write the ASCII result file fifo: Broken pipe\n");
+  const BinaryFile bin(child.File("out.bin"));
+  EXPECT_TRUE(bin.whole);
+  EXPECT_GT(bin.headerBatches, 0);
+  EXPECT_EQ(bin.variableZero, bin.headerBatches);
 }
 
 TEST(RunError, BatchesCompletedBeforeAnErrorAreWrittenWithTheClosingLines)
