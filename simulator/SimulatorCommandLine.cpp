@@ -173,7 +173,12 @@ short SimulatorClass::ParseCommandLineOptions(int argc, char** argv)
     case 'n': {
       if (value == nullptr)
         return missing();
-      int size = number.LowBits();
+      // Its low bits would turn a size beyond the int range into another.
+      if (!number.fitsInt) {
+        std::cerr << "ERROR: Not a number after '-n': " << value << "\n";
+        return 1;
+      }
+      int size = static_cast<int>(number.value);
       if (size < 1) {
         // A report needs room for at least one observation per variable.
         std::cerr << "ERROR: The report size (-n) must be at least 1\n";
@@ -212,7 +217,7 @@ short SimulatorClass::ParseCommandLineOptions(int argc, char** argv)
       if (value == nullptr)
         return missing();
       int type = number.LowBits();
-      if (type < 0 || type > 2) {
+      if (!number.fitsInt || type < 0 || type > 2) {
         return 1;
       }
       rngType = static_cast<RandomNumberGeneratorType>(type);

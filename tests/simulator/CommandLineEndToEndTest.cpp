@@ -233,9 +233,11 @@ TEST(CommandLine, ErrorsPrintTheirTextTheUsageAndExitWithOne)
       {{"--help"}, "ERROR: Unrecognized Command Line option: --help\n"},
       {{"-r", "3"}, ""},
       {{"-r-1"}, ""},
+      {{"-r", "4294967297"}, ""},
       {{"-N", "1", longWord}, "ERROR: Command Line Argument Too Long, Limited to 128 Characters\n"},
       {{"-n", "0"}, "ERROR: The report size (-n) must be at least 1\n"},
       {{"-n-4"}, "ERROR: The report size (-n) must be at least 1\n"},
+      {{"-n", "4294967297"}, "ERROR: Not a number after '-n': 4294967297\n"},
       // A value without digits is refused by every numeric option.
       {{"-N", "x"}, "ERROR: Not a number after '-N': x\n"},
       {{"-Nabc"}, "ERROR: Not a number after '-N': abc\n"},
