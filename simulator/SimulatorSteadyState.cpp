@@ -162,6 +162,9 @@ void SimulatorClass::SteadyStateSimulation()
     // `now` is the time of the next event: windows ending before it, or at
     // it, are closed with the state that holds until then.
     CheckCompletedBatches(pvNodes, sumCounts.data(), squareCounts.data());
+    // A trace file that can no longer be written stops the run here, as
+    // it does a terminating run at its next batch.
+    CheckTraceFiles();
     // A stop signal ends the run at this event: the windows closed so far
     // are reported, the open ones dropped.
     if ((maxBatches > 0 && batchCountHeap->MinKey() >= maxBatches)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstdlib>
@@ -124,6 +125,25 @@ TEST(SteadyStateProgram, StopSignalReportsTheClosedWindowsAndExitsWith143)
   EXPECT_EQ(ascii.substr(ascii.size() - 21), "#META_DATA,BATCHES=0\n")
       << "closed, as every steady-state file";
   EXPECT_NE(ascii.find("\n0,8.0\n"), std::string::npos) << "the windows closed so far are reported";
+}
+
+TEST(SteadyStateProgram, TraceFileThatCannotBeWrittenEndsTheRun)
+{
+  // No batch limit: without the check the run would go on for ever.
+  const std::string dir = MakeTempDir("engine_steady_cli_");
+  std::shared_ptr<void> cleanup(nullptr, [dir](void*) { std::filesystem::remove_all(dir); });
+  ChildProcess child(dir, ENGINE_STEADY_SIM,
+                     {"-t", "0", "-n", "5", "-a", "out.txt", "-m", "-l", "4", "-f", "trace"}, [] {
+                       setenv("STEADY_TESTMODEL", "", 1);
+                       rlimit limit{65536, 65536};
+                       setrlimit(RLIMIT_FSIZE, &limit);
+                     });
+  ASSERT_TRUE(child.Wait());
+  EXPECT_EQ(child.ExitCode(), 1);
+  EXPECT_EQ(child.Err(), "ERROR: Cannot write the trace file trace.txt: File too large\n");
+  const std::string ascii = child.File("out.txt");
+  ASSERT_GT(ascii.size(), 21u);
+  EXPECT_EQ(ascii.substr(ascii.size() - 21), "#META_DATA,BATCHES=0\n");
 }
 
 }  // namespace
