@@ -36,7 +36,7 @@ for model in strong weak; do
   sim=./build-san/models/${model}_firewalls_sim
   run build-san/${model}_san.out "$sim" -N 1000 -s 7 -n 100 -a build-san/${model}_san.txt -b build-san/${model}_san.bin
   run build-san/${model}_san_trace.out "$sim" -N 2 -e 2147483647 -m -x -l 3 -f build-san/${model}_san_trace
-  tail -n 1 build-san/${model}_san.txt
+  tail -n 1 build-san/${model}_san.txt || status=1
 done
 if compgen -G "$reports.*" >/dev/null; then
   echo "Sanitizer reports:"
