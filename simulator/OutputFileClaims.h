@@ -40,6 +40,9 @@ private:
     std::string name;
     int fd = -1;
     bool created = false;
+    // What removes a created file: its name, or the file a symbolic link
+    // led to (the link is left); "" when it cannot be removed safely.
+    std::string removePath;
     dev_t device = 0;
     ino_t inode = 0;
     bool identified = false;

@@ -294,6 +294,45 @@ TEST(SharedFile, TwoOutputsOfOneRunOnOneFileAreRefusedAndTheFileIsKept)
   }
 }
 
+TEST(SharedFile, RefusedRunRemovesOnlyWhatItMadeAndKeepsTheUsersLink)
+{
+  struct Case {
+    bool throughLink;  // -a names link.csv, which leads to tgt.csv
+    bool targetExists;
+  };
+  for (const Case& c :
+       {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.throughLink ? "link" : "file")
+                 + (c.targetExists ? ", existing" : ", new"));
+    TempDir dir;
+    std::filesystem::create_directory(dir / "adir");  // refused as the binary file
+    if (c.targetExists) {
+      FILE* f = std::fopen((dir / "tgt.csv").c_str(), "w");
+      std::fputs("kept\n", f);
+      std::fclose(f);
+    }
+    if (c.throughLink) {
+      ASSERT_EQ(symlink("tgt.csv", (dir / "link.csv").c_str()), 0);
+    }
+    Child child(dir.path, {"-N", "1", "-a", c.throughLink ? "link.csv" : "tgt.csv", "-b", "adir"});
+    ASSERT_TRUE(child.Wait());
+    EXPECT_EQ(child.ExitCode(), 1);
+    EXPECT_EQ(child.Err(),
+              "ERROR: The binary result file adir must be a regular file: its header "
+              "is rewritten after every report\n");
+    struct stat info {};
+    if (c.throughLink) {
+      ASSERT_EQ(lstat((dir / "link.csv").c_str(), &info), 0) << "the link is kept";
+      EXPECT_TRUE(S_ISLNK(info.st_mode));
+    }
+    if (c.targetExists) {
+      EXPECT_EQ(child.File("tgt.csv"), "kept\n");
+    } else {
+      EXPECT_EQ(lstat((dir / "tgt.csv").c_str(), &info), -1) << "the file made is removed";
+    }
+  }
+}
+
 TEST(SharedFile, SecondRunOnAFileInUseIsRefusedAndLeavesItUntouched)
 {
   TempDir dir;
