@@ -24,6 +24,13 @@ std::string LinkTarget(const std::string& name)
   return target;
 }
 
+// The path that opens the very file behind `fd`, whatever its name leads
+// to by then.
+std::string DescriptorPath(int fd)
+{
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
 }  // namespace
 
 OutputFileClaims::~OutputFileClaims()
@@ -121,7 +128,32 @@ std::string OutputFileClaims::Claim(const std::string& kind, const std::string& 
   if (entry.fd < 0) {
     return name;
   }
-  return "/proc/self/fd/" + std::to_string(entry.fd);
+  return DescriptorPath(entry.fd);
+}
+
+std::string OutputFileClaims::ClaimNew(const std::string& kind, const std::string& name)
+{
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return std::string();
+  }
+  struct stat info {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &info) != 0) {
+    // A run that opened the new file in the meantime keeps it.
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return std::string();
+  }
+  Entry entry;
+  entry.kind = kind;
+  entry.name = name;
+  entry.fd = fd;
+  entry.identified = true;
+  entry.device = info.st_dev;
+  entry.inode = info.st_ino;
+  entries.push_back(entry);
+  return DescriptorPath(fd);
 }
 
 void OutputFileClaims::Release()

@@ -208,6 +208,12 @@ public:
   ZilvexSocket* WaitForSimMgrConnection(int timeout);
   void ListenToSimMgr(ZilvexSocket* socket);
   void ListenToSimMgrLoop(ZilvexSocket* socket);
+  // Makes the binary result file a detach command names, or nothing (null,
+  // with one "!!" line).  Anyone on this host can send the command, so the
+  // file must be new: an existing file, a symbolic link (which would lead to
+  // some other file) or a FIFO is never opened, let alone truncated.  The
+  // file is locked until the run's outputs are released.
+  std::ofstream* OpenDetachFile(const std::string& name);
   // A send to, or a poll or read of, the manager's connection failed (the
   // reason in errno): the run stops, and ends with exit status 1 unless the
   // manager had quit.
