@@ -201,12 +201,12 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
 
 }  // namespace
 
-ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
+bool SimulatorClass::ListenForSimMgr()
 {
   // Until a port listens: no manager could ever connect.
   listenFailed = true;
   if (!RenewListenSocket(listenSocket)) {
-    return nullptr;
+    return false;
   }
 
   // Each port at most once, from `port` upwards, wrapping to 0 (where the
@@ -220,13 +220,13 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
         break;
       }
       if (ZilvexSocket::LastError() != EADDRINUSE) {
-        return nullptr;
+        return false;
       }
       // With SO_REUSEADDR two sockets may bind one port while neither
       // listens; the other one listened first.  A bound socket cannot be
       // bound again: the next port gets a new one.
       if (!RenewListenSocket(listenSocket)) {
-        return nullptr;
+        return false;
       }
     } else if (FailsOnEveryPort(ZilvexSocket::LastError())) {
       break;
@@ -236,7 +236,7 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
   if (!listening) {
     std::cerr << "!! No port to wait on for the simulation manager on " << listenAddress
               << std::endl;
-    return nullptr;
+    return false;
   }
   port = static_cast<unsigned short>(listenSocket->LocalPort());
   listenFailed = false;
@@ -244,6 +244,17 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
   // A connection that goes away between the poll and the accept must not
   // block the accept.
   listenSocket->NonBlocking(true);
+  return true;
+}
+
+ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
+{
+  // A run listens from its start-up on; a simulator that did not, listens
+  // now.
+  const bool alreadyListening = listenSocket != nullptr && !listenFailed;
+  if (!alreadyListening && !ListenForSimMgr()) {
+    return nullptr;
+  }
   std::cout << "REGISTER:  Port: [" << port << "]" << std::endl;
 
   ZilvexSocket* connection = new ZilvexSocket(false);

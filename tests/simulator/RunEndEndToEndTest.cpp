@@ -414,6 +414,51 @@ TEST(StandardStreams, ClosedStandardOutputReachesNoFile)
   }
 }
 
+TEST(StartUpRefusal, LeavesExistingFilesUntouchedAndMakesNoNewOnes)
+{
+  // Three reward variables: the largest -n is (2^31 - 1 - 9 - 21) / 24.
+  const std::string tooLarge = std::to_string((2147483647LL - 9 - 21) / 24 + 1);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"-n", tooLarge}, "ERROR: -n " + tooLarge + " is too large"},
+      {{"-t", "0"}, "ERROR: The model has no steady-state reward variable"},
+      // Not an address of this machine: no port can be bound.
+      {{"-w", "-p", "40000", "-i", "192.0.2.1"},
+       "ERROR: No port to listen on for the simulation manager: the run cannot start\n"},
+  };
+  const std::vector<std::string> outputs = {"keep.csv", "keep.bin", "tr.txt", "tr.xml"};
+  for (const Case& c : cases) {
+    for (const bool existing : {true, false}) {
+      SCOPED_TRACE(c.args[0] + (existing ? ", existing files" : ", new files"));
+      TempDir dir;
+      if (existing) {
+        for (const std::string& name : outputs) {
+          FILE* f = std::fopen((dir / name).c_str(), "w");
+          std::fputs(("earlier " + name + "\n").c_str(), f);
+          std::fclose(f);
+        }
+      }
+      std::vector<std::string> args = {"-N",       "2",  "-a", "keep.csv", "-b",
+                                       "keep.bin", "-m", "-x", "-f",       "tr"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      Child child(dir.path, args);
+      ASSERT_TRUE(child.Wait());
+      EXPECT_EQ(child.ExitCode(), 1);
+      EXPECT_NE(child.Err().find(c.message), std::string::npos) << child.Err();
+      for (const std::string& name : outputs) {
+        if (existing) {
+          EXPECT_EQ(child.File(name), "earlier " + name + "\n");
+        } else {
+          EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+        }
+      }
+    }
+  }
+}
+
 TEST(ReportSize, LargestReportThatFitsOneMessageIsNamed)
 {
   // Three reward variables: 9 + 7 x 3 + 8 x 3 x n bytes must fit an int32.

@@ -431,8 +431,7 @@ TEST(ManagerLink, RefusedSteadyStateRunDoesNotWaitForAManager)
   EXPECT_NE(p.Err().find("ERROR: The model has no steady-state reward variable"), std::string::npos)
       << p.Err();
   EXPECT_EQ(p.stdoutText.find("REGISTER"), std::string::npos) << p.stdoutText;
-  const std::string ascii = p.File("out.txt");
-  EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=0\n");
+  EXPECT_FALSE(std::filesystem::exists(p.dir + "/out.txt")) << "refused before any file is made";
 }
 
 TEST(ManagerLink, ListenAddressOption)
@@ -470,8 +469,7 @@ TEST(ManagerLink, NoPortToListenOnIsAStartUpFailure)
       std::string::npos)
       << err;
   EXPECT_EQ(err.find("GOOD EXIT"), std::string::npos);
-  const std::string ascii = p.File("out.txt");
-  EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=0\n");
+  EXPECT_FALSE(std::filesystem::exists(p.dir + "/out.txt")) << "refused before any file is made";
 }
 
 TEST(ManagerLink, ManagerThatGoesAwayEndsTheRunWithStatusOne)
