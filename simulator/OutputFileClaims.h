@@ -27,6 +27,13 @@ public:
   // `regularOnly` refuses anything but a regular file.
   std::string Claim(const std::string& kind, const std::string& name, bool regularOnly);
 
+  // Creates `name` for an output asked for while the run goes on: it must
+  // not exist yet, not even as a symbolic link.  The new file is locked
+  // like a claimed one and never removed by the claims.  Returns the path
+  // to open it through, or "" with errno saying why (EEXIST or ELOOP: the
+  // name exists; EWOULDBLOCK: another run took the new file first).
+  std::string ClaimNew(const std::string& kind, const std::string& name);
+
   // Every claimed file has been created: they are kept from now on.
   void Keep() { kept = true; }
 
@@ -40,6 +47,9 @@ private:
     std::string name;
     int fd = -1;
     bool created = false;
+    // What removes a created file: its name, or the file a symbolic link
+    // led to (the link is left); "" when it cannot be removed safely.
+    std::string removePath;
     dev_t device = 0;
     ino_t inode = 0;
     bool identified = false;

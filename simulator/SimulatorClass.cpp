@@ -34,6 +34,9 @@ namespace {
 
 constexpr int DefaultSeed = 31415;
 
+const char* const NoListenPortText =
+    "ERROR: No port to listen on for the simulation manager: the run cannot start";
+
 // The study, its reward model and the generator are the process's own: a
 // second simulator would get the same study, whose next reward model
 // replaces (and frees) the one the first simulator runs.
@@ -196,7 +199,8 @@ static std::ofstream* OpenClaimed(const std::string& path, const char* name, Cre
 void SimulatorClass::Build()
 {
   // Every output is claimed, and refused when it cannot be written, before
-  // any of them is created or emptied.
+  // any of them is created or emptied.  Until Keep() below, a refusal
+  // removes the files the claims made and leaves existing ones untouched.
   claims = new OutputFileClaims();
   std::string asciiPath;
   std::string binPath;
@@ -214,6 +218,37 @@ void SimulatorClass::Build()
   }
   if (traceToFiles && xmlTrace) {
     xmlPath = claims->Claim("trace file", traceFileName + ".xml", false);
+  }
+
+  traceContainer = new TraceFileContainer();
+  if (textTrace || xmlTrace) {
+    traceContainer->setTraceLevel(traceLevel);
+  }
+  // Traces on the standard output are made where they always were, for the
+  // order of the lines printed; they join the container once the run is
+  // sure to start, so that a refused run writes no trace.
+  if (!traceToFiles) {
+    MakeTraceSinks(textPath, xmlPath);
+  }
+
+  study = GenerateStudy();
+  study->SetGVs(experiment);
+  if (overrideString != nullptr) {
+    study->overrideGVs(overrideString);
+    std::cout << "Overriding global variables in simulator" << std::endl;
+  }
+  pvModel = study->GetPVModel(true);
+  pvNodes = pvModel->nodes;
+  numPVs = pvModel->numNodes;
+
+  // A run that is refused here empties and leaves no file: these checks
+  // need the model, but come before the files are opened.
+  RefuseOversizedReports();
+  if (terminating == 0) {
+    RefuseUnusableSteadyState();
+  }
+  if (waitForManager && !ListenForSimMgr()) {
+    throw std::runtime_error(NoListenPortText);
   }
 
   // A result file that cannot be made would silently drop every
@@ -241,43 +276,19 @@ void SimulatorClass::Build()
       throw std::runtime_error(WriteFailureText("binary result file", binFileName));
     }
   }
-
-  traceContainer = new TraceFileContainer();
-  if (textTrace || xmlTrace) {
-    traceContainer->setTraceLevel(traceLevel);
-    // The text trace, when present, is always the first sink.
-    if (textTrace) {
-      if (!traceFileName.empty()) {
-        textTraceFile = new TraceFileZilvex(textPath.c_str());
-        RefuseUnopenedTrace(textTraceFile, traceFileName + ".txt");
-      } else {
-        std::cout << "Adding cout: " << std::endl;
-        textTraceFile = new TraceFileZilvex(&std::cout);
-      }
-      textTraceFile->setTraceLevel(traceLevel);
-      traceContainer->AddTraceFile(textTraceFile);
-    }
-    if (xmlTrace) {
-      if (!traceFileName.empty()) {
-        xmlTraceFile = new TraceFileXML(xmlPath.c_str());
-        RefuseUnopenedTrace(xmlTraceFile, traceFileName + ".xml");
-      } else {
-        xmlTraceFile = new TraceFileXML(&std::cout);
-      }
-      xmlTraceFile->setTraceLevel(traceLevel);
-      traceContainer->AddTraceFile(xmlTraceFile);
-    }
+  if (traceToFiles) {
+    MakeTraceSinks(textPath, xmlPath);
   }
   claims->Keep();
-
-  study = GenerateStudy();
-  traceContainer->addStudy(study);
-  study->SetGVs(experiment);
-  if (overrideString != nullptr) {
-    study->overrideGVs(overrideString);
-    std::cout << "Overriding global variables in simulator" << std::endl;
+  // The text trace, when present, is always the first sink.
+  for (TraceFile* sink :
+       {static_cast<TraceFile*>(textTraceFile), static_cast<TraceFile*>(xmlTraceFile)}) {
+    if (sink != nullptr) {
+      traceContainer->AddTraceFile(sink);
+    }
   }
-  pvModel = study->GetPVModel(true);
+
+  traceContainer->addStudy(study);
   if (textTrace || xmlTrace) {
     traceContainer->addPVModel(pvModel);
   }
@@ -285,7 +296,6 @@ void SimulatorClass::Build()
 
   // Keep only the reward variables of the chosen kind of simulation; the
   // others are set never to finish.
-  pvNodes = pvModel->nodes;
   const int wanted = terminating == 0 ? 1 : 0;
   considered = new int[pvModel->numNodes > 0 ? pvModel->numNodes : 1];
   int consideredCount = 0;
@@ -344,9 +354,29 @@ void SimulatorClass::Build()
   }
 
   TheDistribution->generator->srnd(static_cast<std::uint32_t>(seed == 0 ? DefaultSeed : seed));
+}
 
-  numPVs = pvModel->numNodes;
-  RefuseOversizedReports();
+void SimulatorClass::MakeTraceSinks(const std::string& textPath, const std::string& xmlPath)
+{
+  if (textTrace) {
+    if (!traceFileName.empty()) {
+      textTraceFile = new TraceFileZilvex(textPath.c_str());
+      RefuseUnopenedTrace(textTraceFile, traceFileName + ".txt");
+    } else {
+      std::cout << "Adding cout: " << std::endl;
+      textTraceFile = new TraceFileZilvex(&std::cout);
+    }
+    textTraceFile->setTraceLevel(traceLevel);
+  }
+  if (xmlTrace) {
+    if (!traceFileName.empty()) {
+      xmlTraceFile = new TraceFileXML(xmlPath.c_str());
+      RefuseUnopenedTrace(xmlTraceFile, traceFileName + ".xml");
+    } else {
+      xmlTraceFile = new TraceFileXML(&std::cout);
+    }
+    xmlTraceFile->setTraceLevel(traceLevel);
+  }
 }
 
 long long SimulatorClass::LargestReportSize(int count)
@@ -373,18 +403,14 @@ void SimulatorClass::RefuseOversizedReports()
 
 void SimulatorClass::Run()
 {
-  // Before the wait: a run that will be refused announces no port, and no
-  // manager is told to expect it.
-  if (terminating == 0) {
-    RefuseUnusableSteadyState();
-  }
+  // Start-up has refused what cannot run and, for -w, listens already: no
+  // manager is told to expect a run that will be refused.
   if (StopSignals::Received() != 0) {
     runStatus = Stopped;
   } else if (waitForManager) {
     simMgrSocket = WaitForSimMgrConnection(60000);
     if (listenFailed) {
-      throw std::runtime_error(
-          "ERROR: No port to listen on for the simulation manager: the run cannot start");
+      throw std::runtime_error(NoListenPortText);
     }
     if (simMgrSocket == nullptr) {
       runStatus = Stopped;

@@ -205,9 +205,22 @@ public:
   bool outputFailed = false;  // a result or trace file could not be written
 
   // --- Simulation-manager link (SimulatorManagerLink.cpp) ---
+  // Binds the first free port from `port` on `listenAddress` and listens
+  // there, without announcing it: false, with a "!!" line, when no port
+  // can be had (listenFailed).  Start-up calls it for -w, before any output
+  // file is made, so that a run that cannot listen leaves no file behind.
+  bool ListenForSimMgr();
+  // Announces the listening port (listening first when start-up did not)
+  // and waits for the manager.
   ZilvexSocket* WaitForSimMgrConnection(int timeout);
   void ListenToSimMgr(ZilvexSocket* socket);
   void ListenToSimMgrLoop(ZilvexSocket* socket);
+  // Makes the binary result file a detach command names, or nothing (null,
+  // with one "!!" line).  Anyone on this host can send the command, so the
+  // file must be new: an existing file, a symbolic link (which would lead to
+  // some other file) or a FIFO is never opened, let alone truncated.  The
+  // file is locked until the run's outputs are released.
+  std::ofstream* OpenDetachFile(const std::string& name);
   // A send to, or a poll or read of, the manager's connection failed (the
   // reason in errno): the run stops, and ends with exit status 1 unless the
   // manager had quit.
@@ -227,6 +240,9 @@ private:
   // --- Start-up, run and shut-down (SimulatorClass.cpp) ---
   void SetDefaults();
   void Build();
+  // The trace sinks asked for: on the claimed files' paths, or on the
+  // standard output when no trace file name is given.
+  void MakeTraceSinks(const std::string& textPath, const std::string& xmlPath);
   void Shutdown();
   void RewriteAndCloseBinFile();
   // Start-up refusal: a seed that leaves the generator in its zero state.
@@ -259,7 +275,8 @@ private:
   // --- Steady-state simulation (SimulatorSteadyState.cpp) ---
   // Steady state (-t 0) over no steady-state reward variable, or over a
   // window that does not move forward: a final report without observations,
-  // then an exception with the reason.
+  // then an exception with the reason.  Start-up calls it before any output
+  // is opened, so that such a run writes nothing.
   void RefuseUnusableSteadyState();
 
   // --- Result packets and the report schedule (SimulatorReports.cpp) ---

@@ -1,7 +1,6 @@
 // Simulation-manager link: registration on a TCP port, the handshake and the
 // manager's one-byte commands.
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "simulator/LeadingNumber.h"
+#include "simulator/OutputFileClaims.h"
 #include "simulator/SimulatorClass.h"
 #include "simulator/StopSignals.h"
 #include "simulator/net/ZilvexSocket.h"
@@ -111,25 +111,24 @@ std::string Escaped(const std::string& text)
   return out;
 }
 
-// Makes the binary result file a detach command names, or nothing (null,
-// with one "!!" line).  Anyone on this host can send the command, so the
-// file must be new: an existing file, a symbolic link (which would lead to
-// some other file) or a FIFO is never opened, let alone truncated.
-std::ofstream* OpenDetachFile(SimulatorClass& sim, const std::string& name)
+}  // namespace
+
+std::ofstream* SimulatorClass::OpenDetachFile(const std::string& name)
 {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0 && (errno == EEXIST || errno == ELOOP)) {
+  // Locked at once, like the files of the command line, so that a second
+  // run naming it is refused for as long as this run writes it.
+  const std::string path = claims->ClaimNew("binary result file", name);
+  if (path.empty() && (errno == EEXIST || errno == ELOOP)) {
     std::cerr << "!! The detach command's file \"" << Escaped(name)
               << "\" exists already: it is left untouched and no binary result file is written"
               << std::endl;
     return nullptr;
   }
   std::ofstream* file = nullptr;
-  if (fd >= 0) {
+  if (!path.empty()) {
     // Through the descriptor, the stream opens the very file just made, even
     // if the name has been pointed elsewhere since; never by the name again.
-    file = sim.CreateBinFile(("/proc/self/fd/" + std::to_string(fd)).c_str());
-    ::close(fd);
+    file = CreateBinFile(path.c_str());
     if (!file->is_open()) {
       delete file;
       file = nullptr;
@@ -141,6 +140,8 @@ std::ofstream* OpenDetachFile(SimulatorClass& sim, const std::string& name)
   }
   return file;
 }
+
+namespace {
 
 Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
 {
@@ -176,7 +177,7 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
     // file (no name, a refused one, one that cannot be made) leaves the
     // batch limit alone: lifting it would run for ever, writing nothing.
     if (sim.binFileName == nullptr && !name.empty()) {
-      if (std::ofstream* file = OpenDetachFile(sim, name)) {
+      if (std::ofstream* file = sim.OpenDetachFile(name)) {
         if (limit != KeepLimit) {
           sim.maxBatches = limit;
         }
@@ -200,12 +201,12 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
 
 }  // namespace
 
-ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
+bool SimulatorClass::ListenForSimMgr()
 {
   // Until a port listens: no manager could ever connect.
   listenFailed = true;
   if (!RenewListenSocket(listenSocket)) {
-    return nullptr;
+    return false;
   }
 
   // Each port at most once, from `port` upwards, wrapping to 0 (where the
@@ -219,13 +220,13 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
         break;
       }
       if (ZilvexSocket::LastError() != EADDRINUSE) {
-        return nullptr;
+        return false;
       }
       // With SO_REUSEADDR two sockets may bind one port while neither
       // listens; the other one listened first.  A bound socket cannot be
       // bound again: the next port gets a new one.
       if (!RenewListenSocket(listenSocket)) {
-        return nullptr;
+        return false;
       }
     } else if (FailsOnEveryPort(ZilvexSocket::LastError())) {
       break;
@@ -235,7 +236,7 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
   if (!listening) {
     std::cerr << "!! No port to wait on for the simulation manager on " << listenAddress
               << std::endl;
-    return nullptr;
+    return false;
   }
   port = static_cast<unsigned short>(listenSocket->LocalPort());
   listenFailed = false;
@@ -243,6 +244,17 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
   // A connection that goes away between the poll and the accept must not
   // block the accept.
   listenSocket->NonBlocking(true);
+  return true;
+}
+
+ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
+{
+  // A run listens from its start-up on; a simulator that did not, listens
+  // now.
+  const bool alreadyListening = listenSocket != nullptr && !listenFailed;
+  if (!alreadyListening && !ListenForSimMgr()) {
+    return nullptr;
+  }
   std::cout << "REGISTER:  Port: [" << port << "]" << std::endl;
 
   ZilvexSocket* connection = new ZilvexSocket(false);

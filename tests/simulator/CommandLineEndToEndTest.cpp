@@ -301,23 +301,16 @@ TEST(CommandLine, RefusesWhatThisBuildCannotRun)
   const std::vector<Case> cases = {
       {{"-r", "1", "-s", "2147483648", "-a", "out.txt"}, "Tausworthe"},
       {{"-r", "1", "-s", "-2147483648", "-a", "out.txt"}, "Tausworthe"},
+      // Steady state on a model with only terminating reward variables.
+      {{"-t", "0", "-a", "out.txt"}, "-t 0"},
   };
   for (const Case& c : cases) {
     RunResult r = RunProgram(c.args);
     EXPECT_EQ(r.code, 1) << c.message;
     EXPECT_NE(r.err.find("ERROR: "), std::string::npos) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.File("out.txt"), "") << "refused before any file is made";
+    EXPECT_FALSE(std::filesystem::exists(r.dir + "/out.txt")) << "refused before any file is made";
   }
-  // Steady state on a model with only terminating reward variables: refused
-  // after start-up, with the result file closed properly and no batch.
-  RunResult steady = RunProgram({"-t", "0", "-a", "out.txt"});
-  EXPECT_EQ(steady.code, 1);
-  EXPECT_NE(steady.err.find("ERROR: "), std::string::npos) << steady.err;
-  EXPECT_NE(steady.err.find("-t 0"), std::string::npos) << steady.err;
-  const std::string file = steady.File("out.txt");
-  EXPECT_EQ(file.rfind("#ZILVEX_SIM_ASCII_FILE,", 0), 0u) << file;
-  EXPECT_NE(file.find("\n#META_DATA,BATCHES=0\n"), std::string::npos) << file;
   // -w is echoed (the error after it ends the program before any wait).
   EXPECT_NE(RunProgram({"-w", "-z"}).out.find("Wait For Socket Enabled\n"), std::string::npos);
   // The same seed with the default generator is fine.

@@ -326,6 +326,45 @@ TEST(SharedFile, TwoOutputsOfOneRunOnOneFileAreRefusedAndTheFileIsKept)
   }
 }
 
+TEST(SharedFile, RefusedRunRemovesOnlyWhatItMadeAndKeepsTheUsersLink)
+{
+  struct Case {
+    bool throughLink;  // -a names link.csv, which leads to tgt.csv
+    bool targetExists;
+  };
+  for (const Case& c :
+       {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.throughLink ? "link" : "file")
+                 + (c.targetExists ? ", existing" : ", new"));
+    TempDir dir;
+    std::filesystem::create_directory(dir / "adir");  // refused as the binary file
+    if (c.targetExists) {
+      FILE* f = std::fopen((dir / "tgt.csv").c_str(), "w");
+      std::fputs("kept\n", f);
+      std::fclose(f);
+    }
+    if (c.throughLink) {
+      ASSERT_EQ(symlink("tgt.csv", (dir / "link.csv").c_str()), 0);
+    }
+    Child child(dir.path, {"-N", "1", "-a", c.throughLink ? "link.csv" : "tgt.csv", "-b", "adir"});
+    ASSERT_TRUE(child.Wait());
+    EXPECT_EQ(child.ExitCode(), 1);
+    EXPECT_EQ(child.Err(),
+              "ERROR: The binary result file adir must be a regular file: its header "
+              "is rewritten after every report\n");
+    struct stat info {};
+    if (c.throughLink) {
+      ASSERT_EQ(lstat((dir / "link.csv").c_str(), &info), 0) << "the link is kept";
+      EXPECT_TRUE(S_ISLNK(info.st_mode));
+    }
+    if (c.targetExists) {
+      EXPECT_EQ(child.File("tgt.csv"), "kept\n");
+    } else {
+      EXPECT_EQ(lstat((dir / "tgt.csv").c_str(), &info), -1) << "the file made is removed";
+    }
+  }
+}
+
 TEST(SharedFile, SecondRunOnAFileInUseIsRefusedAndLeavesItUntouched)
 {
   TempDir dir;
@@ -403,6 +442,51 @@ TEST(StandardStreams, ClosedStandardOutputReachesNoFile)
     std::error_code error;
     if (std::filesystem::exists(lock, error)) {
       EXPECT_EQ(std::filesystem::file_size(lock, error), 0u) << lock;
+    }
+  }
+}
+
+TEST(StartUpRefusal, LeavesExistingFilesUntouchedAndMakesNoNewOnes)
+{
+  // Three reward variables: the largest -n is (2^31 - 1 - 9 - 21) / 24.
+  const std::string tooLarge = std::to_string((2147483647LL - 9 - 21) / 24 + 1);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"-n", tooLarge}, "ERROR: -n " + tooLarge + " is too large"},
+      {{"-t", "0"}, "ERROR: The model has no steady-state reward variable"},
+      // Not an address of this machine: no port can be bound.
+      {{"-w", "-p", "40000", "-i", "192.0.2.1"},
+       "ERROR: No port to listen on for the simulation manager: the run cannot start\n"},
+  };
+  const std::vector<std::string> outputs = {"keep.csv", "keep.bin", "tr.txt", "tr.xml"};
+  for (const Case& c : cases) {
+    for (const bool existing : {true, false}) {
+      SCOPED_TRACE(c.args[0] + (existing ? ", existing files" : ", new files"));
+      TempDir dir;
+      if (existing) {
+        for (const std::string& name : outputs) {
+          FILE* f = std::fopen((dir / name).c_str(), "w");
+          std::fputs(("earlier " + name + "\n").c_str(), f);
+          std::fclose(f);
+        }
+      }
+      std::vector<std::string> args = {"-N",       "2",  "-a", "keep.csv", "-b",
+                                       "keep.bin", "-m", "-x", "-f",       "tr"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      Child child(dir.path, args);
+      ASSERT_TRUE(child.Wait());
+      EXPECT_EQ(child.ExitCode(), 1);
+      EXPECT_NE(child.Err().find(c.message), std::string::npos) << child.Err();
+      for (const std::string& name : outputs) {
+        if (existing) {
+          EXPECT_EQ(child.File(name), "earlier " + name + "\n");
+        } else {
+          EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+        }
+      }
     }
   }
 }

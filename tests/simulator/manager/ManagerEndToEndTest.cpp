@@ -315,6 +315,33 @@ TEST(ManagerLink, DetachSendsTheRunToANewBinaryFile)
   EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=5000\n");
 }
 
+TEST(ManagerLink, DetachFileIsLockedAgainstASecondRun)
+{
+  // No batch limit after the detach: the run writes until it is stopped.
+  Session s(Args, "\x03held.bin;0;;");
+  ASSERT_GT(s.port, 0) << s.program.stdoutText;
+  ASSERT_TRUE(s.closedByProgram) << "the detach file is made before the connection closes";
+  const std::string held = s.program.dir + "/held.bin";
+  RunResult second = RunProgramIn("engine_link_e2e_second_", ENGINE_TEST_SIM,
+                                  {"-N", "5", "-b", held}, "env -u SIMTEST");
+  EXPECT_EQ(second.code, 1);
+  EXPECT_EQ(second.err,
+            "ERROR: The binary result file " + held + " is being written by another run\n");
+
+  kill(s.program.pid, SIGTERM);
+  ASSERT_TRUE(s.program.Finish());
+  EXPECT_EQ(s.program.exitCode, 128 + SIGTERM) << s.program.Err();
+  // The first run's file holds its own reports only, whole.
+  const std::string bin = s.program.File("held.bin");
+  ASSERT_GT(bin.size(), 256u);
+  ASSERT_EQ((bin.size() - 256u) % 54u, 0u) << bin.size();
+  const size_t reports = (bin.size() - 256u) / 54u;
+  EXPECT_NE(bin.find(",BATCHES=" + std::to_string(reports) + ",,"), std::string::npos)
+      << bin.substr(0, 160);
+  for (size_t at = 256; at < bin.size(); at += 54)
+    ASSERT_EQ(U32(bin, at), 54u) << at;
+}
+
 TEST(ManagerLink, HostileDetachesLeaveFilesAloneAndTheRunEndsAtItsLimit)
 {
   // Files of someone else, beside the run's own directory.
@@ -404,8 +431,7 @@ TEST(ManagerLink, RefusedSteadyStateRunDoesNotWaitForAManager)
   EXPECT_NE(p.Err().find("ERROR: The model has no steady-state reward variable"), std::string::npos)
       << p.Err();
   EXPECT_EQ(p.stdoutText.find("REGISTER"), std::string::npos) << p.stdoutText;
-  const std::string ascii = p.File("out.txt");
-  EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=0\n");
+  EXPECT_FALSE(std::filesystem::exists(p.dir + "/out.txt")) << "refused before any file is made";
 }
 
 TEST(ManagerLink, ListenAddressOption)
@@ -443,8 +469,7 @@ TEST(ManagerLink, NoPortToListenOnIsAStartUpFailure)
       std::string::npos)
       << err;
   EXPECT_EQ(err.find("GOOD EXIT"), std::string::npos);
-  const std::string ascii = p.File("out.txt");
-  EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=0\n");
+  EXPECT_FALSE(std::filesystem::exists(p.dir + "/out.txt")) << "refused before any file is made";
 }
 
 TEST(ManagerLink, ManagerThatGoesAwayEndsTheRunWithStatusOne)

@@ -41,7 +41,7 @@ TEST(SteadyStateProgram, RunsWithABatchLimit)
       << ascii;
 }
 
-TEST(SteadyStateProgram, RefusedRunsExitWithOneAndFinishedFiles)
+TEST(SteadyStateProgram, RefusedRunsExitWithOneAndLeaveNoFile)
 {
   struct Case {
     std::string variant;
@@ -56,11 +56,8 @@ TEST(SteadyStateProgram, RefusedRunsExitWithOneAndFinishedFiles)
     EXPECT_NE(r.err.find("ERROR: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("GOOD EXIT"), std::string::npos) << c.variant;
-    const std::string ascii = r.File("out.txt");
-    EXPECT_EQ(ascii.substr(ascii.size() - 21), "#META_DATA,BATCHES=0\n") << ascii;
-    EXPECT_EQ(r.File("out.bin").size(), 256u + 9u) << c.variant;
-    const std::string xml = r.File("trace.xml");
-    EXPECT_EQ(xml.substr(xml.size() - 21), "</Sequence>\n</Trace>\n") << xml;
+    for (const char* name : {"out.txt", "out.bin", "trace.xml"})
+      EXPECT_FALSE(std::filesystem::exists(r.dir + "/" + name)) << c.variant << ": " << name;
   }
   // The same model runs terminating batches as before.
   EXPECT_EQ(RunProgram({"-N", "2"}, "terminating-only").code, 0);

@@ -110,9 +110,13 @@ protected:
         effect();
       };
     };
+    // Put back also when start-up refuses the run.
+    struct Restore {
+      decltype(build) saved;
+      ~Restore() { CurrentSteadySetup().build = saved; }
+    } restore{build};
     std::unique_ptr<SimulatorClass> made(
         new SimulatorClass(static_cast<int>(all.size()), argv.data()));
-    CurrentSteadySetup().build = build;
     current = made.get();
     return made;
   }
@@ -334,7 +338,7 @@ TEST_F(SteadyStateRun, ObservationWithoutRoomInAStoppedRunIsDropped)
   EXPECT_TRUE(Reports().empty());
 }
 
-TEST_F(SteadyStateRun, RunsThatCannotBeMadeAreRefusedWithClosedFiles)
+TEST_F(SteadyStateRun, RunsThatCannotBeMadeAreRefusedAtStartUpWithoutFiles)
 {
   struct Case {
     const char* label;
@@ -358,9 +362,8 @@ TEST_F(SteadyStateRun, RunsThatCannotBeMadeAreRefusedWithClosedFiles)
         return 4.0;
       };
     };
-    auto s = Make({"-N", "5"});
     try {
-      s->Run();
+      auto s = Make({"-N", "5"});
       ADD_FAILURE() << c.label << ": not refused";
     } catch (const std::runtime_error& error) {
       const std::string what = error.what();
@@ -369,12 +372,8 @@ TEST_F(SteadyStateRun, RunsThatCannotBeMadeAreRefusedWithClosedFiles)
       EXPECT_EQ(what.find('\n'), std::string::npos) << "one line";
     }
     EXPECT_EQ(samples, 0) << c.label << ": no batch";
-    s.reset();
-    const std::string ascii = File("out.txt");
-    EXPECT_EQ(ascii.substr(ascii.find("#FORMAT")),
-              "#FORMAT: (PV ID Number),(PV Value)\n#META_DATA,BATCHES=0\n")
-        << c.label;
-    EXPECT_EQ(File("out.bin").size(), 256u + 9u) << c.label << ": one report without observations";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out.txt")) << c.label;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out.bin")) << c.label;
   }
 }
 
