@@ -183,17 +183,26 @@ static void RefuseUnopenedTrace(const TraceFile* sink, const std::string& fileNa
   }
 }
 
-// A result file opened through its claimed path, or by its name where that
-// path cannot be opened (no /proc).
+// Opens a result file into `file` through its claimed path, or by its name
+// where that path cannot be opened (no /proc), and refuses to start when it
+// cannot be created or its header not written.  `file` is set before a
+// refusal, so that shutting down closes it.
 template <class Create>
-static std::ofstream* OpenClaimed(const std::string& path, const char* name, Create create)
+static void OpenResultFile(std::ofstream*& file, const std::string& path, const char* name,
+                           const char* kind, bool& outputFailed, Create create)
 {
-  std::ofstream* file = create(path.c_str());
+  file = create(path.c_str());
   if (!file->is_open() && path != name) {
     delete file;
     file = create(name);
   }
-  return file;
+  if (!file->is_open()) {
+    throw std::runtime_error(std::string("ERROR: Cannot create the ") + kind + " " + name);
+  }
+  if (file->fail()) {
+    outputFailed = true;  // reported here, not again when it is closed
+    throw std::runtime_error(SimulatorClass::WriteFailureText(kind, name));
+  }
 }
 
 void SimulatorClass::Build()
@@ -254,27 +263,12 @@ void SimulatorClass::Build()
   // A result file that cannot be made would silently drop every
   // observation of the run: refuse to start instead.
   if (asciiFileName != nullptr) {
-    asciiFile =
-        OpenClaimed(asciiPath, asciiFileName, [this](const char* n) { return CreateAsciiFile(n); });
-    if (!asciiFile->is_open()) {
-      throw std::runtime_error(std::string("ERROR: Cannot create the ASCII result file ")
-                               + asciiFileName);
-    }
-    if (asciiFile->fail()) {
-      outputFailed = true;  // reported here, not again when it is closed
-      throw std::runtime_error(WriteFailureText("ASCII result file", asciiFileName));
-    }
+    OpenResultFile(asciiFile, asciiPath, asciiFileName, "ASCII result file", outputFailed,
+                   [this](const char* n) { return CreateAsciiFile(n); });
   }
   if (binFileName != nullptr) {
-    binFile = OpenClaimed(binPath, binFileName, [this](const char* n) { return CreateBinFile(n); });
-    if (!binFile->is_open()) {
-      throw std::runtime_error(std::string("ERROR: Cannot create the binary result file ")
-                               + binFileName);
-    }
-    if (binFile->fail()) {
-      outputFailed = true;  // reported here, not again when it is closed
-      throw std::runtime_error(WriteFailureText("binary result file", binFileName));
-    }
+    OpenResultFile(binFile, binPath, binFileName, "binary result file", outputFailed,
+                   [this](const char* n) { return CreateBinFile(n); });
   }
   if (traceToFiles) {
     MakeTraceSinks(textPath, xmlPath);
