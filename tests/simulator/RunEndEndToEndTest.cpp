@@ -23,11 +23,15 @@
 #include "simulator/net/ZilvexMutex.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/ResultFilesCheck.h"
 #include "tests/support/TestText.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The test model's reward variables: one state variable at three instants.
+constexpr int kTestVariables = 3;
 
 // The test program in `dir`.
 struct Child : ChildProcess {
@@ -249,6 +253,8 @@ TEST(StopSignal, FinishesTheBatchWritesEveryReportAndExitsWith128PlusN)
     EXPECT_EQ(bin.headerBatches, ascii.closingBatches);
     EXPECT_EQ(bin.variableZero, ascii.closingBatches);
     EXPECT_TRUE(bin.whole) << "no half-written message";
+    EXPECT_TRUE(
+        FilesHoldWhatTheyCount(child.File("out.txt"), child.File("out.bin"), kTestVariables));
     EXPECT_EQ(child.Out().find("GOOD EXIT"), std::string::npos);
   }
 }
