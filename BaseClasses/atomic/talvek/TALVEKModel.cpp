@@ -334,7 +334,7 @@ void TALVEKModel::mapValueCells()
       cellRuns.push_back({kind, index, 1});
   }
   placeCellsInBlock();
-  mappedCellMoves = SharableCellMoves::count;
+  mappedCellMoves = BaseStateVariableClass::cellChanges;
   valueCellsStale = false;
 }
 
@@ -451,7 +451,8 @@ bool TALVEKModel::valueCellsMatch() const
 
 void TALVEKModel::ensureValueCells()
 {
-  if (!valueCellsActive && (!valueCellsMatch() || mappedCellMoves != SharableCellMoves::count))
+  if (!valueCellsActive
+      && (!valueCellsMatch() || mappedCellMoves != BaseStateVariableClass::cellChanges))
     mapValueCells();
 }
 

@@ -281,7 +281,7 @@ private:
   int cellBlockBytes;
   std::vector<BlockCopy> blockCopies;  // the runs, in state order
   bool cellsInBlock;  // the current map has every cell at its place in the block
-  unsigned long mappedCellMoves;  // SharableCellMoves::count when the map was made
+  unsigned long mappedCellMoves;  // BaseStateVariableClass::cellChanges when the map was made
   bool valueCellsStale;  // the list was replaced since the map was made
   bool valueCellsActive;  // a search runs: the map is known to match
   class ValueCellScope;
