@@ -54,7 +54,7 @@ bool TALVEKModel::isIdleRow(int row)
   return s != nullptr && isDoNothing(s);
 }
 
-// Runs under the caller's ValueCellScope.
+// Runs under the caller's ValueCellMap::Scope.
 void TALVEKModel::decideBounded(int mode)
 {
   std::vector<unsigned char> entry(static_cast<size_t>(StateSize()));
