@@ -306,6 +306,17 @@ TEST_F(TALVEKModelTest, AVariableOfAnotherTypeMadeAtAFreedOnesAddressIsWalkedAsI
     constexpr size_t bytes = std::max(sizeof(SystemSV<float>), sizeof(Access));
     alignas(std::max_align_t) unsigned char storage[bytes];
     BaseStateVariableClass* f = new (storage) SystemSV<float>("f", 1.5f);
+    // Whatever variable lives in `storage` at the end is ended in place, out
+    // of the model's list, which deletes its entries.
+    struct EndInPlace {
+      TALVEKModel& m;
+      ~EndInPlace()
+      {
+        BaseStateVariableClass* sv = m.stateVariables[1];
+        m.stateVariables[1] = nullptr;
+        sv->~BaseStateVariableClass();
+      }
+    } endInPlace{m};
     std::vector<BaseStateVariableClass*> svs{new Access("a", 3), f};
     if (cells == Cells::OwnOperations)
       svs.push_back(new OwnStateAccess("own", 7));
@@ -332,9 +343,6 @@ TEST_F(TALVEKModelTest, AVariableOfAnotherTypeMadeAtAFreedOnesAddressIsWalkedAsI
     m.SetState(state.data());
     EXPECT_EQ(*s->secondValue, next);
     EXPECT_EQ(walkedState(m), statesOneByOne(m));
-
-    m.stateVariables[1] = nullptr;  // not the model's to delete
-    s->~Access();
   }
 }
 

@@ -44,15 +44,17 @@ struct Fixture {
   std::vector<BaseStateVariableClass*> list;
   ValueCellMap map{list};
   SystemSV<char>* c = new SystemSV<char>("c", 'S');
+  void* const placed;  // storage of the variable made in place, or null
   SystemSV<float>* f;
   Access* a = new Access("a", 3);
   SystemSV<bool>* b = new SystemSV<bool>("b", true);
   StepWeight* w = new StepWeight("w", 4);
 
-  // f is made in `storage` when given: the test then ends it itself.
+  // f is made in `storage` when given; whatever variable then lives there
+  // is ended in place.
   explicit Fixture(Cells cells, void* storage = nullptr)
-    : f(storage != nullptr ? new (storage) SystemSV<float>("f", 1.5f)
-                           : new SystemSV<float>("f", 1.5f))
+    : placed(storage), f(storage != nullptr ? new (storage) SystemSV<float>("f", 1.5f)
+                                            : new SystemSV<float>("f", 1.5f))
   {
     list = {c, f, a, b, w};
     if (cells == Cells::SharingGroup) {
@@ -67,8 +69,12 @@ struct Fixture {
   }
   ~Fixture()
   {
-    for (BaseStateVariableClass* sv : list)
-      delete sv;
+    for (BaseStateVariableClass* sv : list) {
+      if (sv == placed)
+        sv->~BaseStateVariableClass();
+      else
+        delete sv;
+    }
   }
   Fixture(const Fixture&) = delete;
   Fixture& operator=(const Fixture&) = delete;
@@ -233,10 +239,6 @@ TEST(ValueCellMapTest, AVariableOfAnotherTypeMadeAtAFreedOnesAddressIsWalkedAsIt
       x.map.copyIn(state.data());
       EXPECT_EQ(*s->secondValue, next);
       EXPECT_EQ(x.walked(), state);
-
-      scope.reset();
-      x.list[1] = new Access("s2", 0);  // the fixture deletes what it lists
-      s->~Access();
     }
   }
 }
