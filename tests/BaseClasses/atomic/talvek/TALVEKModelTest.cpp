@@ -8,6 +8,7 @@
 #include <new>
 #include <sstream>
 
+#include "OwnStateAccess.h"
 #include "ToyModel.h"
 
 namespace {
@@ -137,24 +138,6 @@ std::vector<unsigned char> walkedState(TALVEKModel& m)
   m.CurrentState(bytes.data());
   return bytes;
 }
-
-// A state variable with state operations of its own: the walks must call
-// them, in their place in the state.
-class OwnStateAccess : public Access {
-public:
-  int calls = 0;
-  OwnStateAccess(const char* name, short v) : Access(name, v) {}
-  void CurrentState(void* buffer) override
-  {
-    calls++;
-    Access::CurrentState(buffer);
-  }
-  void SetState(void* buffer) override
-  {
-    calls++;
-    Access::SetState(buffer);
-  }
-};
 
 // The state walks reach plain state variables through their value pointers,
 // found once: they must follow sharing made later, keep the state order

@@ -15,25 +15,9 @@
 #include "BaseClasses/atomic/talvek/Access.h"
 #include "BaseClasses/atomic/talvek/StepWeight.h"
 #include "BaseClasses/atomic/talvek/SystemSV.h"
+#include "OwnStateAccess.h"
 
 namespace {
-
-// A state variable with state operations of its own: walked through them.
-class OwnStateAccess : public Access {
-public:
-  int calls = 0;
-  OwnStateAccess(const char* name, short v) : Access(name, v) {}
-  void CurrentState(void* buffer) override
-  {
-    calls++;
-    Access::CurrentState(buffer);
-  }
-  void SetState(void* buffer) override
-  {
-    calls++;
-    Access::SetState(buffer);
-  }
-};
 
 // How a list keeps its cells: all plain and alone (laid out or not), with a
 // sharing group, or with a variable that has its own state operations.
@@ -49,6 +33,7 @@ struct Fixture {
   Access* a = new Access("a", 3);
   SystemSV<bool>* b = new SystemSV<bool>("b", true);
   StepWeight* w = new StepWeight("w", 4);
+  OwnStateAccess* own = nullptr;  // in the list with Cells::OwnOperations
 
   // f is made in `storage` when given; whatever variable then lives there
   // is ended in place.
@@ -62,8 +47,10 @@ struct Fixture {
       a->share(later);
       list.push_back(later);
     }
-    if (cells == Cells::OwnOperations)
-      list.insert(list.begin() + 3, new OwnStateAccess("own", 7));
+    if (cells == Cells::OwnOperations) {
+      own = new OwnStateAccess("own", 7);
+      list.insert(list.begin() + 3, own);
+    }
     if (cells != Cells::AloneNotLaidOut)
       map.layOut();
   }
@@ -141,6 +128,12 @@ TEST(ValueCellMapTest, EachWalkCopiesTheValuesInListOrderBothWays)
     EXPECT_EQ(*x.w->secondValue, 300);
     EXPECT_EQ(x.oneByOne(), state);
     EXPECT_EQ(x.walked(), state);
+    if (x.own != nullptr) {  // reached by its own operations, once per walk
+      EXPECT_EQ(*x.own->secondValue, 7);
+      const int calls = x.own->calls;
+      x.map.copyIn(state.data());
+      EXPECT_EQ(x.own->calls, calls + 1);
+    }
   }
 }
 
