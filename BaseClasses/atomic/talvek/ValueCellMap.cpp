@@ -17,6 +17,52 @@
 #include "BaseClasses/atomic/talvek/TALVEKStateVariable.h"
 #include "BaseClasses/state/SharableSV.h"
 
+namespace {
+
+// A plain state variable as what it is: a value cell of type T.
+template <class T>
+SharableSV<T>* plainSV(BaseStateVariableClass* sv)
+{
+  return static_cast<SharableSV<T>*>(sv);
+}
+
+template <class T>
+bool isPlainValue(const std::type_info& t)
+{
+  return t == typeid(SharableSV<T>) || t == typeid(TALVEKStateVariable<T>)
+         || t == typeid(SystemSV<T>);
+}
+
+}  // namespace
+
+ValueCellMap::CellKind ValueCellMap::kindOf(const BaseStateVariableClass& sv)
+{
+  const std::type_info& t = typeid(sv);
+  if (t == typeid(Access) || t == typeid(Knowledge) || t == typeid(Skill) || t == typeid(Goal)
+      || t == typeid(StepChosen) || t == typeid(StepWeight) || t == typeid(BeginAdversaryDecision)
+      || isPlainValue<short>(t))
+    return CellKind::Short;
+  if (isPlainValue<float>(t))
+    return CellKind::Float;
+  if (isPlainValue<char>(t))
+    return CellKind::Char;
+  if (isPlainValue<bool>(t))
+    return CellKind::Bool;
+  return CellKind::Other;
+}
+
+template <class F>
+decltype(auto) ValueCellMap::withValueType(CellKind kind, F&& f)
+{
+  if (kind == CellKind::Short)
+    return f(short());
+  if (kind == CellKind::Float)
+    return f(float());
+  if (kind == CellKind::Char)
+    return f(char());
+  return f(bool());
+}
+
 ValueCellMap::ValueCellMap(const std::vector<BaseStateVariableClass*>& l)
   : list(l), plainBytes(0), otherCells(false), blockBytes(0), cellsInBlock(false), mappedChanges(0),
     stale(true), active(false)
@@ -98,28 +144,18 @@ void ValueCellMap::walkCells(unsigned char* at)
   }
   void* const* pointers = valuePointers.data();
   for (const CellRun& run : cellRuns) {
-    void* const* p = pointers + run.first;
-    switch (run.kind) {
-    case CellKind::Short:
-      at = copyRun<Direction, short>(p, run.count, at);
-      break;
-    case CellKind::Float:
-      at = copyRun<Direction, float>(p, run.count, at);
-      break;
-    case CellKind::Char:
-      at = copyRun<Direction, char>(p, run.count, at);
-      break;
-    case CellKind::Bool:
-      at = copyRun<Direction, bool>(p, run.count, at);
-      break;
-    case CellKind::Other:
+    if (run.kind == CellKind::Other) {
       for (int i = run.first; i < run.first + run.count; i++) {
         BaseStateVariableClass* sv = mapped[static_cast<size_t>(i)];
         Direction::other(sv, at);
         at += sv->StateSize();
       }
-      break;
+      continue;
     }
+    void* const* p = pointers + run.first;
+    at = withValueType(run.kind, [&](auto value) {
+      return copyRun<Direction, decltype(value)>(p, run.count, at);
+    });
   }
 }
 
@@ -133,17 +169,6 @@ void ValueCellMap::copyIntoCells(unsigned char* state)
   walkCells<IntoCells>(state);
 }
 
-namespace {
-
-template <class T>
-bool isPlainValue(const std::type_info& t)
-{
-  return t == typeid(SharableSV<T>) || t == typeid(TALVEKStateVariable<T>)
-         || t == typeid(SystemSV<T>);
-}
-
-}  // namespace
-
 void ValueCellMap::map(bool moveIntoBlock)
 {
   mapped = list;
@@ -156,30 +181,15 @@ void ValueCellMap::map(bool moveIntoBlock)
   plainBytes = 0;
   otherCells = false;
   for (BaseStateVariableClass* sv : mapped) {
-    const std::type_info& t = typeid(*sv);
-    CellKind kind = CellKind::Other;
+    const CellKind kind = kindOf(*sv);
     void* pointer = nullptr;
     const int offset = plainBytes;
-    if (t == typeid(Access) || t == typeid(Knowledge) || t == typeid(Skill) || t == typeid(Goal)
-        || t == typeid(StepChosen) || t == typeid(StepWeight) || t == typeid(BeginAdversaryDecision)
-        || isPlainValue<short>(t)) {
-      kind = CellKind::Short;
-      pointer = &static_cast<SharableSV<short>*>(sv)->sharedValue;
-      plainBytes += 2;
-    } else if (isPlainValue<float>(t)) {
-      kind = CellKind::Float;
-      pointer = &static_cast<SharableSV<float>*>(sv)->sharedValue;
-      plainBytes += 4;
-    } else if (isPlainValue<char>(t)) {
-      kind = CellKind::Char;
-      pointer = &static_cast<SharableSV<char>*>(sv)->sharedValue;
-      plainBytes += 1;
-    } else if (isPlainValue<bool>(t)) {
-      kind = CellKind::Bool;
-      pointer = &static_cast<SharableSV<bool>*>(sv)->sharedValue;
-      plainBytes += 1;
-    } else {
+    if (kind == CellKind::Other) {
       otherCells = true;
+    } else {
+      pointer = withValueType(
+          kind, [sv](auto value) -> void* { return &plainSV<decltype(value)>(sv)->sharedValue; });
+      plainBytes += withValueType(kind, [](auto value) { return static_cast<int>(sizeof(value)); });
     }
     KindCells* cells = kind == CellKind::Short   ? &shortCells
                        : kind == CellKind::Float ? &floatCells
@@ -203,17 +213,6 @@ void ValueCellMap::map(bool moveIntoBlock)
   stale = false;
 }
 
-namespace {
-
-// A plain state variable as what it is: a value cell of type T.
-template <class T>
-SharableSV<T>* plainSV(BaseStateVariableClass* sv)
-{
-  return static_cast<SharableSV<T>*>(sv);
-}
-
-}  // namespace
-
 void ValueCellMap::placeCellsInBlock(bool moveIntoBlock)
 {
   cellsInBlock = false;
@@ -225,29 +224,16 @@ void ValueCellMap::placeCellsInBlock(bool moveIntoBlock)
   auto everyCell = [this](auto f) {
     int offset = 0;
     for (const CellRun& run : cellRuns) {
+      if (run.kind == CellKind::Other)
+        return false;
       for (int i = run.first; i < run.first + run.count; i++) {
         BaseStateVariableClass* sv = mapped[static_cast<size_t>(i)];
-        bool ok = false;
-        switch (run.kind) {
-        case CellKind::Short:
-          ok = f(plainSV<short>(sv), offset);
-          offset += 2;
-          break;
-        case CellKind::Float:
-          ok = f(plainSV<float>(sv), offset);
-          offset += 4;
-          break;
-        case CellKind::Char:
-          ok = f(plainSV<char>(sv), offset);
-          offset += 1;
-          break;
-        case CellKind::Bool:
-          ok = f(plainSV<bool>(sv), offset);
-          offset += 1;
-          break;
-        case CellKind::Other:
-          break;
-        }
+        const bool ok = withValueType(run.kind, [&](auto value) {
+          using T = decltype(value);
+          const bool taken = f(plainSV<T>(sv), offset);
+          offset += static_cast<int>(sizeof(T));
+          return taken;
+        });
         if (!ok)
           return false;
       }

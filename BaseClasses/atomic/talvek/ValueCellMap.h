@@ -128,6 +128,11 @@ private:
   bool stale;  // no map of the list yet
   bool active;  // a Scope is open: the map is known to match
 
+  // The kind of a state variable by its exact type.
+  static CellKind kindOf(const BaseStateVariableClass& sv);
+  // Calls f(T()) with T the value type of a kind other than Other.
+  template <class F>
+  static decltype(auto) withValueType(CellKind kind, F&& f);
   void map(bool moveIntoBlock);
   void placeCellsInBlock(bool moveIntoBlock);
   bool matches() const;
