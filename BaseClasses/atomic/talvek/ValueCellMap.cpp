@@ -78,11 +78,8 @@ void ValueCellMap::layOut()
   map(true);
 }
 
-int ValueCellMap::stateSize()
+int ValueCellMap::sizeWithOthers()
 {
-  ensure();
-  if (!otherCells)
-    return plainBytes;
   int size = plainBytes;
   for (const CellRun& run : cellRuns)
     if (run.kind == CellKind::Other)
@@ -298,15 +295,4 @@ bool ValueCellMap::matches() const
              || std::memcmp(mapped.data(), list.data(),
                             mapped.size() * sizeof(BaseStateVariableClass*))
                     == 0);
-}
-
-ValueCellMap::Scope::Scope(ValueCellMap& m) : map(m), wasActive(m.active)
-{
-  map.ensure();
-  map.active = true;
-}
-
-ValueCellMap::Scope::~Scope()
-{
-  map.active = wasActive;
 }

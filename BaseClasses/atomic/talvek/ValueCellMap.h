@@ -43,7 +43,11 @@ public:
   // never move a cell.  A list with a null entry is left to the walks.
   void layOut();
 
-  int stateSize();
+  int stateSize()
+  {
+    ensure();
+    return otherCells ? sizeWithOthers() : plainBytes;
+  }
   // Copies the values out of the cells into `state`.  Inline, with the
   // block's copies, since the look-ahead walks the state at every node.
   void copyOut(unsigned char* state)
@@ -79,8 +83,12 @@ public:
   // meanwhile.  The check is made once, on entry.
   class Scope {
   public:
-    explicit Scope(ValueCellMap& map);
-    ~Scope();
+    explicit Scope(ValueCellMap& m) : map(m), wasActive(m.active)
+    {
+      map.ensure();
+      map.active = true;
+    }
+    ~Scope() { map.active = wasActive; }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
@@ -133,6 +141,7 @@ private:
   // Calls f(T()) with T the value type of a kind other than Other.
   template <class F>
   static decltype(auto) withValueType(CellKind kind, F&& f);
+  int sizeWithOthers();
   void map(bool moveIntoBlock);
   void placeCellsInBlock(bool moveIntoBlock);
   bool matches() const;
