@@ -40,7 +40,8 @@ public:
   // plain and owns its cell alone, moves the cells into the block.  A move
   // rewrites every pointer registered with the variable, so this is done
   // when the owner sets its list, before pointers are handed out; the walks
-  // never move a cell.  A list with a null entry is left to the walks.
+  // never move a cell.  A list with a null entry is not mapped: it cannot
+  // be walked (a walk throws std::bad_typeid).
   void layOut();
 
   int stateSize()
