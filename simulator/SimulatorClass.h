@@ -188,6 +188,12 @@ public:
 
   std::ofstream* asciiFile;
   std::ofstream* binFile;
+  // The batches whose reports every output has had (set when the held
+  // reports are written out), and those whose reports went to the manager
+  // before a detach command opened the binary file: its header counts only
+  // the batches it holds.
+  int batchesReported = 0;
+  int batchesNotInBinFile = 0;
 
   // --- Write failures of the output files (SimulatorResultFiles.cpp,
   // SimulatorClass.cpp) ---

@@ -81,6 +81,7 @@ int SimulatorClass::OutputThreadFunc()
     freeQueue->Put(sums);
     freeQueue->Put(squares);
   }
+  batchesReported = numBatches;
   if (runStatus == Finishing && fullQueue->Size() == 0) {
     runStatus = Stopped;
   }

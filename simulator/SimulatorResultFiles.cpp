@@ -114,6 +114,7 @@ void SimulatorClass::OutputCPUTime(ZilvexSocket* socket, double seconds)
   if (socket == nullptr) {
     return;
   }
+  socket->StartMessage();
   OutputInt(socket, nullptr, 12);
   OutputByte(socket, nullptr, static_cast<char>(0xFE));
   OutputByte(socket, nullptr, static_cast<char>(clientID));
@@ -137,6 +138,9 @@ void SimulatorClass::OutputDataBinary(ZilvexSocket* socket, std::ostream* file, 
         values += p->counts[k];
       }
     }
+  }
+  if (socket != nullptr) {
+    socket->StartMessage();
   }
   OutputInt(socket, file, static_cast<int>(9 + 7LL * entries + 8LL * values));
   OutputByte(socket, file, static_cast<char>(clientID));
@@ -273,7 +277,8 @@ std::string SimulatorClass::CreateBinFileHeader(int fileVersion)
   text += ",EXPERIMENTS=" + std::to_string(static_cast<std::uint32_t>(experiment));
   const std::string optional[3] = {
       ",SEED=" + std::to_string(static_cast<std::uint32_t>(seed == 0 ? 31415 : seed)),
-      ",RANDOMGEN=" + to_string(rngType), ",BATCHES=" + std::to_string(numBatches) + ","};
+      ",RANDOMGEN=" + to_string(rngType),
+      ",BATCHES=" + std::to_string(numBatches - batchesNotInBinFile) + ","};
   for (const std::string& piece : optional) {
     if (text.size() + piece.size() > static_cast<size_t>(BinHeaderSize - 1)) {
       break;
