@@ -572,7 +572,7 @@ TEST(ManagerLink, ManagerThatNeverReadsEndsTheRunWithinTheSendLimit)
     // A limit of 300 ms stands for the 60 s of a real run.
     ScopedEnv limit("ZILVEX_TEST_SEND_LIMIT_MS", "300");
     p = std::make_unique<Program>(
-        std::vector<std::string>{"-w", "-p", "0", "-n", "50", "-a", "out.txt", "-b", "out.bin"});
+        std::vector<std::string>{"-w", "-p", "0", "-n", "1000", "-a", "out.txt", "-b", "out.bin"});
   }
   const int fd = ConnectManager(*p);
   ASSERT_GE(fd, 0) << p->stdoutText;
@@ -594,7 +594,7 @@ TEST(ManagerLink, ManagerThatNeverReadsEndsTheRunWithinTheSendLimit)
 TEST(ManagerLink, StopSignalWhileASendWaitsTakesEffectWithinASecond)
 {
   // The real limit of 60 s: only the signal can end the wait in time.
-  Program p({"-w", "-p", "0", "-n", "50", "-a", "out.txt", "-b", "out.bin"});
+  Program p({"-w", "-p", "0", "-n", "1000", "-a", "out.txt", "-b", "out.bin"});
   const int fd = ConnectManager(p);
   ASSERT_GE(fd, 0) << p.stdoutText;
   ASSERT_TRUE(StopsGrowing(p.dir + "/out.txt"));
