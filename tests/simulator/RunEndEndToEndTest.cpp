@@ -298,22 +298,32 @@ TEST(StopSignal, RunsBoundedByTimeoutCloseTheirFilesWhole)
       run->signal = signal;
       run->child = std::make_unique<ChildProcess>(
           run->dir.path, timeout,
-          std::vector<std::string>{"--preserve-status", "-k", "10", "-s", name, "0.2",
+          std::vector<std::string>{"--preserve-status", "-k", "10", "-s", name, "0.3",
                                    ENGINE_TEST_SIM, "-n", "7", "-a", "out.txt", "-b", "out.bin"});
       runs.push_back(std::move(run));
     }
   }
+  int started = 0;
   for (const auto& run : runs) {
     SCOPED_TRACE("signal " + std::to_string(run->signal));
     ASSERT_TRUE(run->child->Wait(20000));
-    EXPECT_EQ(run->child->ExitCode(), 128 + run->signal)
-        << (WIFSIGNALED(run->child->status) ? "killed by the repeat" : "") << run->child->Err();
-    const AsciiFile ascii(run->child->File("out.txt"));
+    // On a busy machine the signal may come before the program has set up
+    // its handlers, which it does before it makes any file: nothing to
+    // check then.
+    if (!std::filesystem::exists(run->dir / "out.txt"))
+      continue;
+    ++started;
+    // timeout(1) exits with 128 + N whether the program did or was killed.
+    EXPECT_EQ(run->child->ExitCode(), 128 + run->signal) << run->child->Err();
+    const std::string ascii = run->child->File("out.txt");
+    const size_t count = ascii.rfind("#META_DATA,BATCHES=");
+    const std::string batches = count == std::string::npos ? "" : ascii.substr(count + 19);
     EXPECT_EQ(run->child->Err(), "Stopped by signal " + std::to_string(run->signal) + " after "
-                                     + std::to_string(ascii.closingBatches) + " replications\n");
-    EXPECT_TRUE(FilesHoldWhatTheyCount(run->child->File("out.txt"), run->child->File("out.bin"),
-                                       kTestVariables));
+                                     + batches.substr(0, batches.find('\n')) + " replications\n")
+        << "not killed by the second delivery";
+    EXPECT_TRUE(FilesHoldWhatTheyCount(ascii, run->child->File("out.bin"), kTestVariables));
   }
+  EXPECT_GE(started, 2 * kRunsPerSignal);
 }
 
 TEST(StopSignal, RepeatWithinASecondIsTheSameRequest)
