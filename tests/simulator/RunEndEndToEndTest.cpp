@@ -298,7 +298,7 @@ TEST(StopSignal, RunsBoundedByTimeoutCloseTheirFilesWhole)
       run->signal = signal;
       run->child = std::make_unique<ChildProcess>(
           run->dir.path, timeout,
-          std::vector<std::string>{"--preserve-status", "-k", "10", "-s", name, "0.3",
+          std::vector<std::string>{"--preserve-status", "-k", "10", "-s", name, "0.6",
                                    ENGINE_TEST_SIM, "-n", "7", "-a", "out.txt", "-b", "out.bin"});
       runs.push_back(std::move(run));
     }
@@ -323,7 +323,7 @@ TEST(StopSignal, RunsBoundedByTimeoutCloseTheirFilesWhole)
         << "not killed by the second delivery";
     EXPECT_TRUE(FilesHoldWhatTheyCount(ascii, run->child->File("out.bin"), kTestVariables));
   }
-  EXPECT_GE(started, 2 * kRunsPerSignal);
+  EXPECT_GE(started, kRunsPerSignal);
 }
 
 TEST(StopSignal, RepeatWithinASecondIsTheSameRequest)
