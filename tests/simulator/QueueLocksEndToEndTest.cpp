@@ -44,7 +44,9 @@ class StoppedRunBeside : public testing::Test {
 protected:
   void SetUp() override
   {
-    { ZilvexMutex makesTheDirectory; }
+    {
+      ZilvexMutex makesTheDirectory;
+    }
     const std::string dir = ZilvexMutex::LockDirectory();
     holder = std::make_unique<StoppedLockHolder>(
         std::vector<std::string>{dir + "/mutex1", dir + "/mutex2"});
@@ -59,7 +61,8 @@ protected:
 TEST_F(StoppedRunBeside, AnotherRunFinishes)
 {
   TempDir dir;
-  ChildProcess run(dir.path, ENGINE_TEST_SIM, {"-N", "40", "-n", "7", "-a", "out.txt", "-b", "out.bin"});
+  ChildProcess run(dir.path, ENGINE_TEST_SIM,
+                   {"-N", "40", "-n", "7", "-a", "out.txt", "-b", "out.bin"});
   ASSERT_TRUE(run.Wait(10000)) << "the run waits on the stopped one";
   EXPECT_EQ(run.ExitCode(), 0);
   EXPECT_EQ(run.Err(), kGoodExit);

@@ -41,35 +41,42 @@ StoppedLockHolder::~StoppedLockHolder()
   }
 }
 
-bool StoppedLockHolder::Stopped(int ms)
+namespace {
+
+// Waits at most `ms` for waitpid to report on `pid` (`options` besides
+// WNOHANG); its status then goes to `status`.
+bool ReportedWithin(pid_t pid, int options, int ms, int* status)
 {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
-    int status = 0;
-    const pid_t seen = waitpid(pid, &status, WNOHANG | WUNTRACED);
-    if (seen == pid) {
-      if (WIFSTOPPED(status))
-        return true;
-      pid = -1;  // it ended without holding the locks
-      return false;
-    }
+    if (waitpid(pid, status, WNOHANG | options) == pid)
+      return true;
     usleep(2000);
   }
+  return false;
+}
+
+}  // namespace
+
+bool StoppedLockHolder::Stopped(int ms)
+{
+  int status = 0;
+  if (!ReportedWithin(pid, WUNTRACED, ms, &status))
+    return false;
+  if (WIFSTOPPED(status))
+    return true;
+  pid = -1;  // it ended without holding the locks
   return false;
 }
 
 bool StoppedLockHolder::ResumeAndEnd(int ms)
 {
   kill(pid, SIGCONT);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {
-      pid = -1;
-      return true;
-    }
-    usleep(2000);
-  }
-  return false;
+  int status = 0;
+  if (!ReportedWithin(pid, 0, ms, &status))
+    return false;
+  pid = -1;
+  return true;
 }
 
 bool LockedElsewhere(const std::string& path)
