@@ -192,6 +192,11 @@ public:
 
   std::ofstream* asciiFile;
   std::ofstream* binFile;
+  // Batches of a terminating run that the output step has written; those
+  // written before a detach command's file was made are not in that file,
+  // and its header does not count them.
+  int deliveredBatches = 0;
+  int binFileFirstBatch = 0;
 
   // --- Write failures of the output files (SimulatorResultFiles.cpp,
   // SimulatorClass.cpp) ---

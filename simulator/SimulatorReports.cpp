@@ -96,6 +96,9 @@ int SimulatorClass::OutputThreadFunc()
       OutputDataCSV(asciiFile, sums, nullptr);
       CheckOutput(asciiFile, "ASCII result file", asciiFileName);
     }
+    if (terminating != 0 && sums->numPVs > 0) {
+      deliveredBatches += sums->counts[0];
+    }
     freeQueue->Put(sums);
     freeQueue->Put(squares);
   }
