@@ -20,6 +20,7 @@
 #include "reward/PVModel.h"
 #include "reward/PerformanceVariableNode.h"
 #include "simulator/DataPacket.h"
+#include "simulator/ErrnoKeepingBuffer.h"
 #include "simulator/EventList.h"
 #include "simulator/OutputFileClaims.h"
 #include "simulator/PacketQueue.h"
@@ -420,6 +421,9 @@ void SimulatorClass::Run()
     SteadyStateSimulation();
   }
   traceContainer->printFooter();
+  // The trace's last lines must have reached the standard output too.
+  std::cout.flush();
+  CheckTraceFiles();
   CloseResultAndTraceFiles();
   std::cout << "Actions fired: " << actionsFired << std::endl;
   const double used =
@@ -496,10 +500,21 @@ bool SimulatorClass::CheckTraceFiles()
   bool good = true;
   for (TraceFile* sink :
        {static_cast<TraceFile*>(textTraceFile), static_cast<TraceFile*>(xmlTraceFile)}) {
-    if (sink != nullptr && sink->fileStream != nullptr && sink->fileStream->fail()) {
-      good = CheckOutput(sink->fileStream, "trace file",
-                         (traceFileName + (sink == textTraceFile ? ".txt" : ".xml")).c_str())
-             && good;
+    if (sink == nullptr) {
+      continue;
+    }
+    if (sink->fileStream != nullptr) {
+      if (sink->fileStream->fail()) {
+        good = CheckOutput(sink->fileStream, "trace file",
+                           (traceFileName + (sink == textTraceFile ? ".txt" : ".xml")).c_str())
+               && good;
+      }
+    } else if (sink->out != nullptr && sink->out->fail()) {
+      // A trace on the standard output is lost as surely as one in a file.
+      if (const int code = ErrnoKeepingBuffer::StandardOutputFailure(); code != 0) {
+        errno = code;
+      }
+      good = CheckOutput(sink->out, "trace", "on the standard output") && good;
     }
   }
   return good;

@@ -146,15 +146,19 @@ public:
 
   // --- Result packets and the report schedule (SimulatorReports.cpp) ---
   DataPacket* CreateDataPacket(int count);
+  // Queues the current packets as a report and writes the reports due
+  // (true) or holds them back (false).  Once the run has stopped, the
+  // report is written at once.
   bool CheckReportSize(double cpu);
   int OutputThreadFunc();
   void ResetDataPacketBuffer();
   // Writes the reports still held back when a loop ends, to the result
   // files only, so that they hold every batch counted.
   void WriteHeldReports();
-  // Queues the `obs` batches held in the current packets as a report, when
-  // an error ends the run before their report is due.
-  void QueueCompletedBatches(int obs) noexcept;
+  // Queues the observations held in the current packets as a report, when
+  // an error ends the run before their report is due: `obs` of every reward
+  // variable or, when `counts` is given, counts[k] of variable k.
+  void QueueCompletedBatches(int obs, const int* counts = nullptr) noexcept;
   static unsigned long StaticOutputThreadFunc(void* simulator);
   static unsigned long StaticSocketThreadFunc(void* simulator);
   int SocketThreadFunc();
@@ -188,6 +192,11 @@ public:
 
   std::ofstream* asciiFile;
   std::ofstream* binFile;
+  // Batches of a terminating run that the output step has written; those
+  // written before a detach command's file was made are not in that file,
+  // and its header does not count them.
+  int deliveredBatches = 0;
+  int binFileFirstBatch = 0;
 
   // --- Write failures of the output files (SimulatorResultFiles.cpp,
   // SimulatorClass.cpp) ---
@@ -198,8 +207,9 @@ public:
   bool CheckOutput(const std::ios* stream, const char* kind, const char* name);
   // "ERROR: Cannot write the <kind> <name>: <reason>", the reason from errno.
   static std::string WriteFailureText(const char* kind, const char* name);
-  // The same for the binary file, when it is open, and for the trace
-  // files, whose writes are checked once a batch.
+  // The same for the binary file, when it is open, and for the traces
+  // (files, or the standard output: "ERROR: Cannot write the trace on the
+  // standard output: <reason>"), whose writes are checked once a batch.
   void CheckBinFile();
   bool CheckTraceFiles();
   bool outputFailed = false;  // a result or trace file could not be written
@@ -282,6 +292,8 @@ private:
   // --- Result packets and the report schedule (SimulatorReports.cpp) ---
   // A new processor-time count and empty result packets.
   void StartReportCounting();
+  // Puts the current packets into the full queue and takes fresh ones.
+  void QueueCurrentPackets();
 };
 
 // The study factory of the model the program is built with.

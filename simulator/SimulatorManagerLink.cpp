@@ -126,6 +126,8 @@ std::ofstream* SimulatorClass::OpenDetachFile(const std::string& name)
   }
   std::ofstream* file = nullptr;
   if (!path.empty()) {
+    // The file gets the reports from here on, and its header counts those.
+    binFileFirstBatch = deliveredBatches;
     // Through the descriptor, the stream opens the very file just made, even
     // if the name has been pointed elsewhere since; never by the name again.
     file = CreateBinFile(path.c_str());

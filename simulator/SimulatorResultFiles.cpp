@@ -273,7 +273,8 @@ std::string SimulatorClass::CreateBinFileHeader(int fileVersion)
   text += ",EXPERIMENTS=" + std::to_string(static_cast<std::uint32_t>(experiment));
   const std::string optional[3] = {
       ",SEED=" + std::to_string(static_cast<std::uint32_t>(seed == 0 ? 31415 : seed)),
-      ",RANDOMGEN=" + to_string(rngType), ",BATCHES=" + std::to_string(numBatches) + ","};
+      ",RANDOMGEN=" + to_string(rngType),
+      ",BATCHES=" + std::to_string(numBatches - binFileFirstBatch) + ","};
   for (const std::string& piece : optional) {
     if (text.size() + piece.size() > static_cast<size_t>(BinHeaderSize - 1)) {
       break;
