@@ -420,7 +420,7 @@ TEST(TraceRefusal, NeitherTraceFileIsCreatedOrEmptiedWhenOneCannotBe)
   Child fresh(dir.path, {"-N", "1", "-m", "-x", "-f", "t"});
   ASSERT_TRUE(fresh.Wait());
   EXPECT_EQ(fresh.ExitCode(), 1);
-  EXPECT_EQ(fresh.Err(), "ERROR: Cannot create the trace file t.xml\n");
+  EXPECT_EQ(fresh.Err(), "ERROR: Cannot create the trace file t.xml: Is a directory\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "t.txt")) << "not left behind";
 
   FILE* f = std::fopen((dir / "t.txt").c_str(), "w");
