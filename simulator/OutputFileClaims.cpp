@@ -77,9 +77,8 @@ bool OutputFileClaims::Moved(const Entry& entry)
          || named.st_ino != own.st_ino;
 }
 
-std::unique_ptr<OutputFile> OutputFileClaims::Claim(const std::string& kind,
-                                                    const std::string& name, bool regularOnly,
-                                                    const std::string& example)
+int OutputFileClaims::Claim(const std::string& kind, const std::string& name, bool regularOnly,
+                            const std::string& example)
 {
   for (int attempt = 1;; ++attempt) {
     entries.push_back(Entry{});
@@ -87,7 +86,13 @@ std::unique_ptr<OutputFile> OutputFileClaims::Claim(const std::string& kind,
     entry.kind = kind;
     entry.name = name;
     if (TryClaim(entry, regularOnly, example) == Attempt::Claimed) {
-      return StreamOn(entry);
+      // The claim keeps its own descriptor, and with it the lock, until the
+      // claims are released; the stream may be closed before.
+      entry.streamFd = ::fcntl(entry.fd, F_DUPFD_CLOEXEC, 0);
+      if (entry.streamFd < 0) {
+        CannotCreate(entry, errno);
+      }
+      return static_cast<int>(entries.size()) - 1;
     }
     // Another run let the file go, and removed it, between the open and the
     // lock: the name is claimed afresh.
@@ -201,15 +206,12 @@ OutputFileClaims::Attempt OutputFileClaims::TryClaim(Entry& entry, bool regularO
   return Moved(entry) ? Attempt::Moved : Attempt::Claimed;
 }
 
-std::unique_ptr<OutputFile> OutputFileClaims::StreamOn(const Entry& entry)
+std::unique_ptr<OutputFile> OutputFileClaims::Stream(int number)
 {
-  // The claim keeps its own descriptor, and with it the lock, until the
-  // claims are released; the stream may be closed before.
-  const int fd = ::fcntl(entry.fd, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) {
-    CannotCreate(entry, errno);
-  }
-  return std::make_unique<OutputFile>(fd);
+  Entry& entry = entries.at(static_cast<size_t>(number));
+  auto stream = std::make_unique<OutputFile>(entry.streamFd);
+  entry.streamFd = -1;
+  return stream;
 }
 
 std::unique_ptr<OutputFile> OutputFileClaims::ClaimNew(const std::string& kind,
@@ -264,6 +266,10 @@ void OutputFileClaims::Empty()
 
 void OutputFileClaims::Drop(Entry& entry)
 {
+  if (entry.streamFd >= 0) {
+    ::close(entry.streamFd);
+    entry.streamFd = -1;
+  }
   if (entry.fd < 0) {
     return;
   }

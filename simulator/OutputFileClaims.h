@@ -25,12 +25,17 @@ public:
   OutputFileClaims& operator=(const OutputFileClaims&) = delete;
 
   // Claims `name` for the output `kind` ("ASCII result file", ...) and
-  // returns a stream that writes through a duplicate of the claimed
-  // descriptor; nothing has been written or emptied yet.  `regularOnly`
-  // refuses anything but a regular file; `example` is the option that a
-  // refusal suggests instead ("-a results.txt").
-  std::unique_ptr<OutputFile> Claim(const std::string& kind, const std::string& name,
-                                    bool regularOnly, const std::string& example);
+  // returns the claim's number for Stream(); the claimed descriptor is
+  // duplicated for the stream here, so that every descriptor the run's
+  // outputs need is had before any stream is made or file emptied.
+  // `regularOnly` refuses anything but a regular file; `example` is the
+  // option that a refusal suggests instead ("-a results.txt").
+  int Claim(const std::string& kind, const std::string& name, bool regularOnly,
+            const std::string& example);
+
+  // The stream that writes through the duplicate of claim `number`'s
+  // descriptor; the stream owns it from then on.  Once per claim.
+  std::unique_ptr<OutputFile> Stream(int number);
 
   // Creates `name` for an output asked for while the run goes on: it must
   // not exist yet, not even as a symbolic link.  The new file is locked
@@ -59,6 +64,7 @@ private:
     std::string kind;
     std::string name;
     int fd = -1;
+    int streamFd = -1;  // the stream's duplicate until Stream() hands it over
     bool created = false;
     bool regular = false;
     // What removes a created file: its name, or the file a symbolic link
@@ -74,9 +80,7 @@ private:
   Attempt TryClaim(Entry& entry, bool regularOnly, const std::string& example);
   // The entry's own descriptor no longer is the file its name leads to.
   static bool Moved(const Entry& entry);
-  // A stream on a duplicate of the entry's descriptor, or a refusal.
-  std::unique_ptr<OutputFile> StreamOn(const Entry& entry);
-  // Closes the entry's descriptor, removing the file first when the claims
+  // Closes the entry's descriptors, removing the file first when the claims
   // made it, it is not kept and its path still leads to it.
   void Drop(Entry& entry);
   [[noreturn]] void Refuse(const std::string& message);

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <memory>
 #include <stdexcept>
 
 #include "BaseClasses/BaseActionClass.h"
@@ -216,39 +215,40 @@ void SimulatorClass::Build()
   // out) removes the files the claims made and leaves existing ones as
   // they were.  The streams write through the claimed descriptors.
   claims = new OutputFileClaims();
-  std::unique_ptr<OutputFile> ascii;
-  std::unique_ptr<OutputFile> bin;
-  std::unique_ptr<OutputFile> textTraceOut;
-  std::unique_ptr<OutputFile> xmlTraceOut;
+  int asciiClaim = -1;
+  int binClaim = -1;
+  int textClaim = -1;
+  int xmlClaim = -1;
   if (asciiFileName != nullptr) {
-    ascii = claims->Claim("ASCII result file", asciiFileName, false, "-a results.txt");
+    asciiClaim = claims->Claim("ASCII result file", asciiFileName, false, "-a results.txt");
   }
   if (binFileName != nullptr) {
-    bin = claims->Claim("binary result file", binFileName, true, "-b results.bin");
+    binClaim = claims->Claim("binary result file", binFileName, true, "-b results.bin");
   }
   if (traceToFiles && textTrace) {
-    textTraceOut = claims->Claim("trace file", traceFileName + ".txt", false, "-f trace");
+    textClaim = claims->Claim("trace file", traceFileName + ".txt", false, "-f trace");
   }
   if (traceToFiles && xmlTrace) {
-    xmlTraceOut = claims->Claim("trace file", traceFileName + ".xml", false, "-f trace");
+    xmlClaim = claims->Claim("trace file", traceFileName + ".xml", false, "-f trace");
   }
   claims->Empty();
 
   // A result file whose header cannot be written would silently drop every
   // observation of the run: refuse to start instead.  The stream is the
   // simulator's before the check, so that shutting down closes it.
-  if (ascii != nullptr) {
-    asciiFile = ascii.release();
+  if (asciiClaim >= 0) {
+    asciiFile = claims->Stream(asciiClaim).release();
     CreateAsciiFile(asciiFile);
     RefuseUnwritten(asciiFile, "ASCII result file", asciiFileName);
   }
-  if (bin != nullptr) {
-    binFile = bin.release();
+  if (binClaim >= 0) {
+    binFile = claims->Stream(binClaim).release();
     CreateBinFile(binFile);
     RefuseUnwritten(binFile, "binary result file", binFileName);
   }
   if (traceToFiles) {
-    MakeTraceSinks(textTraceOut.release(), xmlTraceOut.release());
+    MakeTraceSinks(textClaim >= 0 ? claims->Stream(textClaim).release() : nullptr,
+                   xmlClaim >= 0 ? claims->Stream(xmlClaim).release() : nullptr);
   }
   claims->Keep();
   // The text trace, when present, is always the first sink.

@@ -62,7 +62,7 @@ protected:
 
   std::unique_ptr<OutputFile> Claim(OutputFileClaims& claims, const std::string& name)
   {
-    return claims.Claim("ASCII result file", name, false, "-a results.txt");
+    return claims.Stream(claims.Claim("ASCII result file", name, false, "-a results.txt"));
   }
 
   std::string dir = MakeTempDir("engine_claims_");
@@ -90,6 +90,7 @@ TEST_F(Claims, FileRemovedByTheRunThatMadeItIsClaimedAfresh)
     };
     OutputFileClaims runB;
     std::unique_ptr<OutputFile> streamB = Claim(runB, x);
+    betweenOpenAndLock = nullptr;
     runA.Release();
     streamA.reset();
     runB.Keep();

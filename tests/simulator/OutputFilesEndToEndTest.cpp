@@ -67,13 +67,12 @@ TEST(OutputRefusal, DescriptorsRunningOutLeaveEveryFileAsItWas)
         for (const std::string& name : outputs)
           WriteText(dir / name, "earlier " + name + "\n");
       }
-      ChildProcess child(dir.path, ENGINE_TEST_SIM,
-                         {"-N", "3", "-n", "2", "-a", "out.txt", "-b", "out.bin", "-m", "-x", "-f",
-                          "t"},
-                         [limit] {
-                           const rlimit files{limit, limit};
-                           setrlimit(RLIMIT_NOFILE, &files);
-                         });
+      ChildProcess child(
+          dir.path, ENGINE_TEST_SIM,
+          {"-N", "3", "-n", "2", "-a", "out.txt", "-b", "out.bin", "-m", "-x", "-f", "t"}, [limit] {
+            const rlimit files{limit, limit};
+            setrlimit(RLIMIT_NOFILE, &files);
+          });
       ASSERT_TRUE(child.Wait());
       EXPECT_EQ(child.ExitCode(), 1);
       EXPECT_EQ(ErrorLines(child.Err()), 1) << child.Err();
@@ -115,9 +114,8 @@ TEST(OutputUser, RunUnderAUmaskWithoutOwnerWriteWritesEveryFile)
 {
   TempDir dir;
   ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
-  RunAsUser child(dir.path, {"-N", "5", "-n", "2", "-a", "r.txt", "-b", "r.bin", "-m", "-x", "-f",
-                             "tr"},
-                  0222);
+  RunAsUser child(
+      dir.path, {"-N", "5", "-n", "2", "-a", "r.txt", "-b", "r.bin", "-m", "-x", "-f", "tr"}, 0222);
   ASSERT_TRUE(child.Wait());
   if (child.ExitCode() == kCannotChangeUser)
     GTEST_SKIP() << "running as root, and the user nobody cannot be taken";
@@ -159,8 +157,9 @@ TEST(OutputStandardStreams, OutputOnTheProgramsOwnStreamIsRefused)
     std::vector<std::string> args;
     std::string message;  // "" when the run is accepted
   };
-  const std::string suggestion = ", where it prints its messages: they would be mixed into the "
-                                 "results. Name a file of its own, for example ";
+  const std::string suggestion =
+      ", where it prints its messages: they would be mixed into the "
+      "results. Name a file of its own, for example ";
   const std::vector<Case> cases = {
       {{"-a", "/dev/stdout"},
        "ERROR: The ASCII result file /dev/stdout is the program's standard output" + suggestion
@@ -198,9 +197,10 @@ TEST(OutputStandardStreams, PipeIsRefusedAndADeviceMayBeShared)
                               + " -N 3 -a /dev/stdout 2> err; echo $? > status; } | cat > out";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(ReadFile(dir / "status"), "1\n");
-  EXPECT_EQ(ReadFile(dir / "err").rfind("ERROR: The ASCII result file /dev/stdout is the "
-                                        "program's standard output",
-                                        0),
+  EXPECT_EQ(ReadFile(dir / "err")
+                .rfind("ERROR: The ASCII result file /dev/stdout is the "
+                       "program's standard output",
+                       0),
             0u)
       << ReadFile(dir / "err");
   EXPECT_EQ(ErrorLines(ReadFile(dir / "err")), 1);
