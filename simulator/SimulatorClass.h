@@ -1,7 +1,6 @@
 #ifndef ZILVEX_SIMULATOR_SIMULATORCLASS_H
 #define ZILVEX_SIMULATOR_SIMULATORCLASS_H
 
-#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "BaseClasses/List.h"
 #include "simulator/AffectsNode.h"
 #include "simulator/EventHandle.h"
+#include "simulator/OutputFile.h"
 #include "simulator/ProcessorClock.h"
 
 class BaseActionClass;
@@ -182,16 +182,18 @@ public:
   void OutputDataBinary(ZilvexSocket* socket, std::ostream* file, DataPacket* first,
                         DataPacket* second);
   void OutputDataCSV(std::ostream* file, DataPacket* first, DataPacket* second);
-  std::ofstream* CreateAsciiFile(const char* fileName);
-  void CloseAsciiFile(std::ofstream* file);
+  // The Create... forms write a new file's header lines into the stream
+  // on the claimed (and emptied) file.
+  void CreateAsciiFile(std::ostream* file);
+  void CloseAsciiFile(OutputFile* file);
   std::string CreateBinFileHeader(int fileVersion);
-  std::ofstream* CreateBinFile(const char* fileName);
-  void UpdateBinFileHeader(std::ofstream* file);
-  void CloseBinFile(std::ofstream* file);
+  void CreateBinFile(std::ostream* file);
+  void UpdateBinFileHeader(std::ostream* file);
+  void CloseBinFile(OutputFile* file);
   static std::string FormatValue(double value);
 
-  std::ofstream* asciiFile;
-  std::ofstream* binFile;
+  OutputFile* asciiFile;
+  OutputFile* binFile;
   // Batches of a terminating run that the output step has written; those
   // written before a detach command's file was made are not in that file,
   // and its header does not count them.
@@ -205,8 +207,9 @@ public:
   // write the <kind> <name>: <reason>", stops the run before its next batch
   // and makes the exit status 1; later ones are not reported again.
   bool CheckOutput(const std::ios* stream, const char* kind, const char* name);
-  // "ERROR: Cannot write the <kind> <name>: <reason>", the reason from errno.
-  static std::string WriteFailureText(const char* kind, const char* name);
+  // "ERROR: Cannot write the <kind> <name>: <reason>", the reason from
+  // `code`, the errno of the call that failed.
+  static std::string WriteFailureText(const char* kind, const char* name, int code);
   // The same for the binary file, when it is open, and for the traces
   // (files, or the standard output: "ERROR: Cannot write the trace on the
   // standard output: <reason>"), whose writes are checked once a batch.
@@ -230,7 +233,7 @@ public:
   // file must be new: an existing file, a symbolic link (which would lead to
   // some other file) or a FIFO is never opened, let alone truncated.  The
   // file is locked until the run's outputs are released.
-  std::ofstream* OpenDetachFile(const std::string& name);
+  OutputFile* OpenDetachFile(const std::string& name);
   // A send to, or a poll or read of, the manager's connection failed (the
   // reason in errno): the run stops, and ends with exit status 1 unless the
   // manager had quit.
@@ -250,9 +253,11 @@ private:
   // --- Start-up, run and shut-down (SimulatorClass.cpp) ---
   void SetDefaults();
   void Build();
-  // The trace sinks asked for: on the claimed files' paths, or on the
-  // standard output when no trace file name is given.
-  void MakeTraceSinks(const std::string& textPath, const std::string& xmlPath);
+  // The trace sinks asked for: on the claimed files' streams (which they
+  // take), or on the standard output when no trace file name is given.
+  void MakeTraceSinks(OutputFile* textFile, OutputFile* xmlFile);
+  // Start-up refusal: a result file whose header could not be written.
+  void RefuseUnwritten(const OutputFile* file, const char* kind, const char* name);
   void Shutdown();
   void RewriteAndCloseBinFile();
   // Start-up refusal: a seed that leaves the generator in its zero state.

@@ -301,8 +301,9 @@ TEST(TraceFailure, EndsTheRunAndTheFilesHoldEveryBatchTheyCount)
       EXPECT_EQ(ascii.closingBatches, 1) << "the trace failed before the first batch ended";
     } else {
       EXPECT_GT(ascii.closingBatches, 7);
-      if (c.target == Target::Limit)
+      if (c.target == Target::Limit) {
         EXPECT_NE(ascii.closingBatches % 7, 0) << "a partial report was due";
+      }
     }
     EXPECT_TRUE(
         FilesHoldWhatTheyCount(child.File("out.txt"), child.File("out.bin"), kTestVariables));
@@ -535,7 +536,7 @@ TEST(TraceRefusal, NeitherTraceFileIsCreatedOrEmptiedWhenOneCannotBe)
   Child fresh(dir.path, {"-N", "1", "-m", "-x", "-f", "t"});
   ASSERT_TRUE(fresh.Wait());
   EXPECT_EQ(fresh.ExitCode(), 1);
-  EXPECT_EQ(fresh.Err(), "ERROR: Cannot create the trace file t.xml\n");
+  EXPECT_EQ(fresh.Err(), "ERROR: Cannot create the trace file t.xml: Is a directory\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "t.txt")) << "not left behind";
 
   FILE* f = std::fopen((dir / "t.txt").c_str(), "w");
