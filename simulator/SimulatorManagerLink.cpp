@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "simulator/LeadingNumber.h"
@@ -142,38 +143,34 @@ std::string Escaped(const std::string& text)
 
 }  // namespace
 
-std::ofstream* SimulatorClass::OpenDetachFile(const std::string& name)
+OutputFile* SimulatorClass::OpenDetachFile(const std::string& name)
 {
   // Locked at once, like the files of the command line, so that a second
   // run naming it is refused for as long as this run writes it.
-  const std::string path = claims->ClaimNew("binary result file", name);
-  if (path.empty() && (errno == EEXIST || errno == ELOOP)) {
+  std::unique_ptr<OutputFile> file = claims->ClaimNew("binary result file", name);
+  if (file == nullptr && (errno == EEXIST || errno == ELOOP)) {
     std::cerr << "!! The detach command's file \"" << Escaped(name)
               << "\" exists already: it is left untouched and no binary result file is written"
               << std::endl;
     return nullptr;
   }
-  std::ofstream* file = nullptr;
-  if (!path.empty()) {
-    // Through the descriptor, the stream opens the very file just made, even
-    // if the name has been pointed elsewhere since; never by the name again.
-    file = CreateBinFile(path.c_str());
-    if (!file->is_open()) {
-      delete file;
-      file = nullptr;
-    }
-  }
   if (file == nullptr) {
     std::cerr << "!! Cannot create the detach command's file \"" << Escaped(name)
               << "\": no binary result file is written" << std::endl;
+    return nullptr;
   }
-  return file;
+  // The file gets the reports from here on, and its header counts those.
+  binFileFirstBatch = deliveredBatches;
+  // The stream writes through the descriptor of the very file just made,
+  // even if the name has been pointed elsewhere since.
+  CreateBinFile(file.get());
+  return file.release();
 }
 
 namespace {
 
 // The detach command's file, or nothing (null, with one "!!" line).
-std::ofstream* OpenNamedDetachFile(SimulatorClass& sim, const std::string& name)
+OutputFile* OpenNamedDetachFile(SimulatorClass& sim, const std::string& name)
 {
   if (HasControlCharacter(name)) {
     std::cerr << "!! The detach command's file \"" << Escaped(name)
@@ -219,10 +216,7 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
     // file (no name, a refused one, one that cannot be made) leaves the
     // batch limit alone: lifting it would run for ever, writing nothing.
     if (sim.binFileName == nullptr && !name.empty()) {
-      // The reports sent so far went to the manager only: the new file's
-      // header counts the batches from here on, from its first writing.
-      sim.batchesNotInBinFile = sim.batchesReported;
-      if (std::ofstream* file = OpenNamedDetachFile(sim, name)) {
+      if (OutputFile* file = OpenNamedDetachFile(sim, name)) {
         if (limit != KeepLimit) {
           sim.maxBatches = limit;
         }

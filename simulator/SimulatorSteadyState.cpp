@@ -3,7 +3,9 @@
 // variable has a window that is closed, recorded and slid forward every time
 // the simulated time passes its end.
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -113,6 +115,20 @@ void SimulatorClass::SteadyStateSimulation()
   const size_t countsSize = static_cast<size_t>(numPVs > 0 ? numPVs : 1);
   std::vector<int> sumCounts(countsSize, 0);
   std::vector<int> squareCounts(countsSize, 0);
+  // An error that ends the run (an invalid distribution parameter, memory
+  // running out) keeps the windows closed since the last report: they are
+  // queued, and written before the files are closed.
+  struct KeepClosedWindows {
+    SimulatorClass& sim;
+    const std::vector<int>& counts;
+    const int exceptions = std::uncaught_exceptions();
+    ~KeepClosedWindows()
+    {
+      if (std::uncaught_exceptions() > exceptions) {
+        sim.QueueCompletedBatches(0, counts.data());
+      }
+    }
+  } keep{*this, sumCounts};
 
   now = 0.0;
   GenerateCompleteEventListSS();
@@ -181,9 +197,8 @@ void SimulatorClass::SteadyStateSimulation()
     }
   }
 
-  if (runStatus != Stopped) {
-    SendSSResults(sumCounts.data(), squareCounts.data());
-  }
+  // The windows closed since the last report, however the run ended.
+  SendSSResults(sumCounts.data(), squareCounts.data());
   WriteHeldReports();
 
   EndLoop();
@@ -210,17 +225,15 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int*
     if (count != -1) {
       // Completes the window with the state that held since the last firing.
       node->Accumulate(node->stop + 1.0, BaseModelClass::LastActionTime, pvModel->lastFiredAction);
-      if (sumCounts[k] == reportSize && runStatus != Stopped) {
+      // Also once the run has stopped (during an earlier report of this
+      // check): the files get every window closed before the run ends.
+      if (sumCounts[k] == reportSize) {
         SendSSResults(sumCounts, squareCounts);
       }
-      // A run stopped during an earlier report of this check has no room
-      // left in the row: the observation is dropped.
-      if (sumCounts[k] < reportSize) {
-        sumPacket->Value(k, sumCounts[k]) = node->sum;
-        sumCounts[k] += 1;
-        squaresPacket->Value(k, squareCounts[k]) = node->sumOfSquares;
-        squareCounts[k] += 1;
-      }
+      sumPacket->Value(k, sumCounts[k]) = node->sum;
+      sumCounts[k] += 1;
+      squaresPacket->Value(k, squareCounts[k]) = node->sumOfSquares;
+      squareCounts[k] += 1;
       node->Reset();
     }
     // At times this large a slide can round back to the same end: the
@@ -239,7 +252,10 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int*
 
 void SimulatorClass::SendSSResults(int* sumCounts, int* squareCounts)
 {
-  if (runStatus == Stopped) {
+  // A stopped run reports the observations it holds, and nothing when it
+  // holds none.
+  if (runStatus == Stopped
+      && std::all_of(sumCounts, sumCounts + numPVs, [](int count) { return count == 0; })) {
     return;
   }
   for (int k = 0; k < numPVs; ++k) {

@@ -144,7 +144,17 @@ TEST(WriteFailure, FileSizeLimitStopsTheRunAndTheOtherFilesAreClosed)
        "trace file tr.txt",
        false},
   };
-  for (const Case& c : cases) {
+  // With -n 1 every batch is reported at once; with -n 7 the failure
+  // comes between reports.
+  std::vector<Case> runs;
+  for (const char* reportSize : {"1", "7"}) {
+    for (Case c : cases) {
+      c.args[1] = reportSize;
+      runs.push_back(c);
+    }
+  }
+  for (const Case& c : runs) {
+    SCOPED_TRACE("-n " + c.args[1]);
     TempDir dir;
     Child child(dir.path, c.args, [&c] {
       rlimit limit{16384, 16384};
@@ -170,35 +180,137 @@ TEST(WriteFailure, FileSizeLimitStopsTheRunAndTheOtherFilesAreClosed)
       EXPECT_EQ(bin.headerBatches, ascii.closingBatches);
       EXPECT_EQ(bin.variableZero, ascii.closingBatches);
       EXPECT_TRUE(bin.whole);
+      EXPECT_TRUE(
+          FilesHoldWhatTheyCount(child.File("out.txt"), child.File("out.bin"), kTestVariables));
     }
   }
 }
 
 TEST(WriteFailure, FifoWhoseReaderLeavesStopsTheRunAndTheBinaryFileIsClosed)
 {
-  TempDir dir;
-  const std::string fifo = dir.path + "/fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // The reader takes a few lines and leaves while the run goes on.
-  std::thread reader([&fifo] {
-    const int fd = open(fifo.c_str(), O_RDONLY);
-    char buffer[100];
-    if (fd >= 0) {
-      (void)!read(fd, buffer, sizeof buffer);
-      close(fd);
+  for (const char* reportSize : {"1", "7"}) {
+    SCOPED_TRACE(std::string("-n ") + reportSize);
+    TempDir dir;
+    const std::string fifo = dir.path + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The reader takes a few lines and leaves while the run goes on.
+    std::thread reader([&fifo] {
+      const int fd = open(fifo.c_str(), O_RDONLY);
+      char buffer[100];
+      if (fd >= 0) {
+        (void)!read(fd, buffer, sizeof buffer);
+        close(fd);
+      }
+    });
+    Child child(dir.path, {"-n", reportSize, "-a", "fifo", "-b", "out.bin"},
+                [] { signal(SIGPIPE, SIG_DFL); });
+    const bool ended = child.Wait();
+    reader.join();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(child.ExitCode(), 1);
+    EXPECT_EQ(child.Err(), "ERROR: Cannot write the ASCII result file fifo: Broken pipe\n");
+    const BinaryFile bin(child.File("out.bin"));
+    EXPECT_TRUE(bin.whole);
+    EXPECT_GT(bin.headerBatches, 0);
+    EXPECT_EQ(bin.variableZero, bin.headerBatches);
+    EXPECT_TRUE(BinaryHoldsWhatItCounts(child.File("out.bin"), kTestVariables));
+  }
+}
+
+TEST(TraceFailure, EndsTheRunAndTheFilesHoldEveryBatchTheyCount)
+{
+  // A trace that fails between two reports of 7 batches: the batches since
+  // the last report are written too, since the closing lines count them.
+  // A trace on the standard output is treated as a trace file.
+  enum class Target { Limit, FileFifo, StdoutFifo, StdoutFull };
+  struct Case {
+    const char* label;
+    std::vector<std::string> trace;
+    Target target;
+    std::string err;
+  };
+  const std::string onStdout = "ERROR: Cannot write the trace on the standard output: ";
+  const std::vector<Case> cases = {
+      {"file-size limit",
+       {"-m", "-l", "4", "-f", "tr"},
+       Target::Limit,
+       "ERROR: Cannot write the trace file tr.txt: File too large\n"},
+      {"FIFO whose reader leaves",
+       {"-m", "-l", "4", "-f", "tr"},
+       Target::FileFifo,
+       "ERROR: Cannot write the trace file tr.txt: Broken pipe\n"},
+      {"standard output on a FIFO whose reader leaves",
+       {"-m", "-l", "4"},
+       Target::StdoutFifo,
+       onStdout + "Broken pipe\n"},
+      {"text trace on /dev/full",
+       {"-m"},
+       Target::StdoutFull,
+       onStdout + "No space left on device\n"},
+      {"XML trace on /dev/full",
+       {"-x"},
+       Target::StdoutFull,
+       onStdout + "No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const std::string fifo = dir / "tr.txt";
+    const bool onFifo = c.target == Target::FileFifo || c.target == Target::StdoutFifo;
+    std::thread reader;
+    if (onFifo) {
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      // The reader takes some of the trace and leaves while the run goes on.
+      reader = std::thread([&fifo] {
+        const int fd = open(fifo.c_str(), O_RDONLY);
+        char buffer[4096];
+        if (fd >= 0) {
+          // Some batches in: the trace header alone would fail the first.
+          ssize_t got = 1;
+          for (size_t taken = 0; taken < 65536 && got > 0; taken += static_cast<size_t>(got))
+            got = read(fd, buffer, sizeof buffer);
+          close(fd);
+        }
+      });
     }
-  });
-  Child child(dir.path, {"-n", "1", "-a", "fifo", "-b", "out.bin"},
-              [] { signal(SIGPIPE, SIG_DFL); });
-  const bool ended = child.Wait();
-  reader.join();
-  ASSERT_TRUE(ended);
-  EXPECT_EQ(child.ExitCode(), 1);
-  EXPECT_EQ(child.Err(), "ERROR: Cannot write the ASCII result file fifo: Broken pipe\n");
-  const BinaryFile bin(child.File("out.bin"));
-  EXPECT_TRUE(bin.whole);
-  EXPECT_GT(bin.headerBatches, 0);
-  EXPECT_EQ(bin.variableZero, bin.headerBatches);
+    std::vector<std::string> args = {"-n", "7", "-a", "out.txt", "-b", "out.bin"};
+    args.insert(args.end(), c.trace.begin(), c.trace.end());
+    Child child(dir.path, args, [&c, &fifo] {
+      signal(SIGPIPE, SIG_DFL);
+      if (c.target == Target::Limit) {
+        rlimit limit{16384, 16384};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      if (c.target == Target::StdoutFifo || c.target == Target::StdoutFull) {
+        const int fd = open(c.target == Target::StdoutFifo ? fifo.c_str() : "/dev/full", O_WRONLY);
+        dup2(fd, 1);
+        close(fd);
+      }
+    });
+    const bool ended = child.Wait();
+    if (onFifo) {
+      // A reader still waiting for a writer is let go.
+      const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0)
+        close(fd);
+      reader.join();
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(child.ExitCode(), 1);
+    EXPECT_EQ(child.Err(), c.err);
+    EXPECT_EQ(child.Out().find("GOOD EXIT"), std::string::npos);
+    const AsciiFile ascii(child.File("out.txt"));
+    if (c.target == Target::StdoutFull) {
+      EXPECT_EQ(ascii.closingBatches, 1) << "the trace failed before the first batch ended";
+    } else {
+      EXPECT_GT(ascii.closingBatches, 7);
+      if (c.target == Target::Limit) {
+        EXPECT_NE(ascii.closingBatches % 7, 0) << "a partial report was due";
+      }
+    }
+    EXPECT_TRUE(
+        FilesHoldWhatTheyCount(child.File("out.txt"), child.File("out.bin"), kTestVariables));
+  }
 }
 
 TEST(RunError, BatchesCompletedBeforeAnErrorAreWrittenWithTheClosingLines)
@@ -220,6 +332,7 @@ TEST(RunError, BatchesCompletedBeforeAnErrorAreWrittenWithTheClosingLines)
   EXPECT_EQ(bin.headerBatches, ascii.closingBatches);
   EXPECT_EQ(bin.variableZero, ascii.closingBatches);
   EXPECT_TRUE(bin.whole);
+  EXPECT_TRUE(FilesHoldWhatTheyCount(child.File("out.txt"), child.File("out.bin"), kTestVariables));
 }
 
 TEST(WriteFailure, BinaryFileThatCannotSeekIsRefusedAtStartUp)
@@ -379,7 +492,8 @@ TEST(StopSignal, SignalIgnoredAtStartStaysIgnored)
 {
   // As under nohup: SIGHUP changes nothing, SIGTERM still stops the run.
   TempDir dir;
-  Child child(dir.path, {"-n", "7", "-a", "out.txt"}, [] { signal(SIGHUP, SIG_IGN); });
+  Child child(dir.path, {"-n", "7", "-a", "out.txt", "-b", "out.bin"},
+              [] { signal(SIGHUP, SIG_IGN); });
   ASSERT_TRUE(GrowsPast(dir / "out.txt", 4096));
   kill(child.pid, SIGHUP);
   EXPECT_FALSE(child.Wait(300));
@@ -387,6 +501,7 @@ TEST(StopSignal, SignalIgnoredAtStartStaysIgnored)
   ASSERT_TRUE(child.Wait());
   EXPECT_EQ(child.ExitCode(), 128 + SIGTERM);
   EXPECT_EQ(child.Err().rfind("Stopped by signal 15 after ", 0), 0u) << child.Err();
+  EXPECT_TRUE(FilesHoldWhatTheyCount(child.File("out.txt"), child.File("out.bin"), kTestVariables));
 }
 
 TEST(SharedFile, TwoOutputsOfOneRunOnOneFileAreRefusedAndTheFileIsKept)
@@ -500,6 +615,7 @@ TEST(SharedFile, SecondRunOnAFileInUseIsRefusedAndLeavesItUntouched)
   EXPECT_EQ(bin.variableZero, ascii.closingBatches);
   EXPECT_TRUE(bin.whole);
   EXPECT_EQ(first.File("r.txt").rfind("#ZILVEX_SIM_ASCII_FILE,", 0), 0u);
+  EXPECT_TRUE(FilesHoldWhatTheyCount(first.File("r.txt"), first.File("r.bin"), kTestVariables));
 }
 
 TEST(TraceRefusal, NeitherTraceFileIsCreatedOrEmptiedWhenOneCannotBe)
@@ -509,7 +625,7 @@ TEST(TraceRefusal, NeitherTraceFileIsCreatedOrEmptiedWhenOneCannotBe)
   Child fresh(dir.path, {"-N", "1", "-m", "-x", "-f", "t"});
   ASSERT_TRUE(fresh.Wait());
   EXPECT_EQ(fresh.ExitCode(), 1);
-  EXPECT_EQ(fresh.Err(), "ERROR: Cannot create the trace file t.xml\n");
+  EXPECT_EQ(fresh.Err(), "ERROR: Cannot create the trace file t.xml: Is a directory\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "t.txt")) << "not left behind";
 
   FILE* f = std::fopen((dir / "t.txt").c_str(), "w");

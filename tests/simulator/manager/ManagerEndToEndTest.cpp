@@ -375,6 +375,65 @@ TEST(ManagerLink, DetachSendsTheRunToANewBinaryFile)
   EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=5000\n");
 }
 
+TEST(ManagerLink, DetachAfterReportsGivesAFileThatHoldsWhatItCounts)
+{
+  // Reports go to the manager before it detaches: the file holds the
+  // batches from the detach on, and its header counts those alone.
+  Program program({"-w", "-p", "0", "-n", "1", "-a", "out.txt"});
+  const std::string line = program.WaitForLine(std::regex("REGISTER:  Port: \\[[0-9]+\\]"));
+  ASSERT_FALSE(line.empty()) << program.stdoutText;
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(std::stoi(line.substr(line.find('[') + 1))));
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  // Reads until `enough` bytes have come or the program closes the link.
+  std::string received;
+  auto receive = [&](size_t enough) {
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (received.size() < enough && Clock::now() < end) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 200) <= 0)
+        continue;
+      char chunk[4096];
+      const ssize_t r = recv(fd, chunk, sizeof(chunk), 0);
+      if (r <= 0)
+        return;
+      received.append(chunk, static_cast<size_t>(r));
+    }
+  };
+  receive(10 + 3 * (16 + 54));  // the handshake and three reports
+  const std::string detach =
+      "\x03"
+      "d.bin;0;;";
+  ASSERT_EQ(send(fd, detach.data(), detach.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(detach.size()));
+  receive(std::string::npos);
+  close(fd);
+  const std::string bin = program.dir + "/d.bin";
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  std::error_code error;
+  while (Clock::now() < end
+         && !(std::filesystem::exists(bin, error) && std::filesystem::file_size(bin, error) > 2000))
+    usleep(5000);
+  kill(program.pid, SIGTERM);
+  ASSERT_TRUE(program.Finish());
+  EXPECT_EQ(program.exitCode, 128 + SIGTERM) << program.Err();
+
+  size_t toManager = 0;
+  const Stream st = Split(received.substr(10));
+  for (const std::string& m : st.messages)
+    toManager += m.size() == 54u ? 1 : 0;
+  EXPECT_GE(toManager, 3u);
+  const AsciiResults ascii(program.File("out.txt"));
+  const BinaryResults file(program.File("d.bin"));
+  EXPECT_TRUE(BinaryHoldsWhatItCounts(program.File("d.bin"), 3));
+  EXPECT_GT(file.headerBatches, 0);
+  EXPECT_EQ(static_cast<long>(toManager) + file.headerBatches, ascii.batches)
+      << "every batch went to the manager or to the file, once";
+}
+
 TEST(ManagerLink, DetachFileIsLockedAgainstASecondRun)
 {
   // No batch limit after the detach: the run writes until it is stopped.
@@ -609,46 +668,6 @@ TEST(ManagerLink, StopSignalWhileASendWaitsTakesEffectWithinASecond)
   const std::string batches = ascii.substr(ascii.rfind('=') + 1);
   EXPECT_EQ(p.Err(), "Stopped by signal 2 after " + batches.substr(0, batches.size() - 1)
                          + " replications\n");
-}
-
-TEST(ManagerLink, DetachAfterSeveralReportsCountsOnlyTheBatchesItsFileHolds)
-{
-  // The manager lets the program fill its buffers, detaches, then reads
-  // all it was sent.  "keep": the run keeps its -N.
-  Program p({"-w", "-p", "0", "-n", "2", "-N", "100000", "-a", "out.txt"});
-  const int fd = ConnectManager(p);
-  ASSERT_GE(fd, 0) << p.stdoutText;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::string detach = "\x03late.bin;keep;;";
-  ASSERT_EQ(send(fd, detach.data(), detach.size(), MSG_NOSIGNAL),
-            static_cast<ssize_t>(detach.size()));
-  std::string received;
-  const auto end = Clock::now() + std::chrono::seconds(30);
-  while (Clock::now() < end) {
-    pollfd poller{fd, POLLIN, 0};
-    if (poll(&poller, 1, 1000) <= 0)
-      continue;
-    char chunk[4096];
-    const ssize_t r = recv(fd, chunk, sizeof(chunk), 0);
-    if (r <= 0)
-      break;
-    received.append(chunk, static_cast<size_t>(r));
-  }
-  close(fd);
-  ASSERT_TRUE(p.Finish());
-  EXPECT_EQ(p.exitCode, 0) << p.Err();
-
-  // Batches sent to the manager: two per data message (length 9 + 3 x 7 + 3 x 2 x 8).
-  long sent = 0;
-  for (const std::string& m : Split(received).messages)
-    sent += m.size() == 78u ? 2 : 0;
-  EXPECT_GT(sent, 6) << "several reports before the detach";
-  const std::string bin = p.File("late.bin");
-  EXPECT_TRUE(BinaryHoldsWhatItCounts(bin, kTestVariables));
-  EXPECT_NE(bin.find(",BATCHES=" + std::to_string(100000 - sent) + ",,"), std::string::npos)
-      << bin.substr(0, 160);
-  const std::string ascii = p.File("out.txt");
-  EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=100000\n");
 }
 
 }  // namespace
