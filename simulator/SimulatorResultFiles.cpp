@@ -115,6 +115,7 @@ void SimulatorClass::OutputCPUTime(ZilvexSocket* socket, double seconds)
   if (socket == nullptr) {
     return;
   }
+  socket->StartMessage();
   OutputInt(socket, nullptr, 12);
   OutputByte(socket, nullptr, static_cast<char>(0xFE));
   OutputByte(socket, nullptr, static_cast<char>(clientID));
@@ -138,6 +139,9 @@ void SimulatorClass::OutputDataBinary(ZilvexSocket* socket, std::ostream* file, 
         values += p->counts[k];
       }
     }
+  }
+  if (socket != nullptr) {
+    socket->StartMessage();
   }
   OutputInt(socket, file, static_cast<int>(9 + 7LL * entries + 8LL * values));
   OutputByte(socket, file, static_cast<char>(clientID));

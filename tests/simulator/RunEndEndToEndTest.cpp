@@ -13,9 +13,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -372,7 +375,89 @@ TEST(StopSignal, FinishesTheBatchWritesEveryReportAndExitsWith128PlusN)
   }
 }
 
-TEST(StopSignal, SecondSignalOfTheKindEndsTheProcessAtOnce)
+// The absolute path of `name` on PATH, or "".
+std::string OnPath(const std::string& name)
+{
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = dir + "/" + name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return "";
+}
+
+TEST(StopSignal, RunsBoundedByTimeoutCloseTheirFilesWhole)
+{
+  // timeout(1) signals the program, then its whole process group: two
+  // deliveries within microseconds, one request.  Many short runs at once
+  // catch a second delivery that lands after the first was handled.
+  const std::string timeout = OnPath("timeout");
+  ASSERT_FALSE(timeout.empty()) << "timeout(1) from coreutils";
+  constexpr int kRunsPerSignal = 6;
+  struct Run {
+    int signal;
+    TempDir dir;
+    std::unique_ptr<ChildProcess> child;
+  };
+  std::vector<std::unique_ptr<Run>> runs;
+  const std::vector<std::pair<int, std::string>> signals = {
+      {SIGINT, "INT"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}};
+  for (const auto& [signal, name] : signals) {
+    for (int i = 0; i < kRunsPerSignal; ++i) {
+      auto run = std::make_unique<Run>();
+      run->signal = signal;
+      run->child = std::make_unique<ChildProcess>(
+          run->dir.path, timeout,
+          std::vector<std::string>{"--preserve-status", "-k", "10", "-s", name, "0.6",
+                                   ENGINE_TEST_SIM, "-n", "7", "-a", "out.txt", "-b", "out.bin"});
+      runs.push_back(std::move(run));
+    }
+  }
+  int started = 0;
+  for (const auto& run : runs) {
+    SCOPED_TRACE("signal " + std::to_string(run->signal));
+    ASSERT_TRUE(run->child->Wait(20000));
+    // On a busy machine the signal may come before the program has set up
+    // its handlers, which it does before it makes any file: nothing to
+    // check then.
+    if (!std::filesystem::exists(run->dir / "out.txt"))
+      continue;
+    ++started;
+    // timeout(1) exits with 128 + N whether the program did or was killed.
+    EXPECT_EQ(run->child->ExitCode(), 128 + run->signal) << run->child->Err();
+    const std::string ascii = run->child->File("out.txt");
+    const size_t count = ascii.rfind("#META_DATA,BATCHES=");
+    const std::string batches = count == std::string::npos ? "" : ascii.substr(count + 19);
+    EXPECT_EQ(run->child->Err(), "Stopped by signal " + std::to_string(run->signal) + " after "
+                                     + batches.substr(0, batches.find('\n')) + " replications\n")
+        << "not killed by the second delivery";
+    EXPECT_TRUE(FilesHoldWhatTheyCount(ascii, run->child->File("out.bin"), kTestVariables));
+  }
+  EXPECT_GE(started, kRunsPerSignal);
+}
+
+TEST(StopSignal, RepeatWithinASecondIsTheSameRequest)
+{
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    TempDir dir;
+    Child child(dir.path, {"-n", "7", "-a", "out.txt", "-b", "out.bin"});
+    ASSERT_TRUE(GrowsPast(dir / "out.txt", 4096)) << signal;
+    kill(child.pid, signal);
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    kill(child.pid, signal);
+    ASSERT_TRUE(child.Wait()) << signal;
+    EXPECT_EQ(child.ExitCode(), 128 + signal) << signal;
+    EXPECT_EQ(child.Err().rfind("Stopped by signal " + std::to_string(signal) + " after ", 0), 0u)
+        << child.Err();
+    EXPECT_TRUE(
+        FilesHoldWhatTheyCount(child.File("out.txt"), child.File("out.bin"), kTestVariables));
+  }
+}
+
+TEST(StopSignal, RepeatAfterASecondEndsTheProcessAtOnce)
 {
   // Writing to a FIFO nobody reads, the run cannot finish its files.
   TempDir dir;
@@ -391,9 +476,13 @@ TEST(StopSignal, SecondSignalOfTheKindEndsTheProcessAtOnce)
   ASSERT_GE(queued, nearlyFull);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   kill(child.pid, SIGTERM);
-  EXPECT_FALSE(child.Wait(300)) << "the first signal waits for the blocked write";
+  kill(child.pid, SIGTERM);
+  EXPECT_FALSE(child.Wait(1200)) << "the first signal waits for the blocked write; the repeat "
+                                    "within the second changes nothing";
+  const auto repeated = Clock::now();
   kill(child.pid, SIGTERM);
   ASSERT_TRUE(child.Wait());
+  EXPECT_LT(Clock::now() - repeated, std::chrono::seconds(1));
   EXPECT_TRUE(WIFSIGNALED(child.status));
   EXPECT_EQ(WTERMSIG(child.status), SIGTERM);
   close(reader);

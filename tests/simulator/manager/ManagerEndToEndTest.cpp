@@ -16,11 +16,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
@@ -220,6 +223,62 @@ bool IsCpuMessage(const std::string& m)
 }
 
 const std::vector<std::string> Args = {"-w", "-p", "0", "-n", "1", "-N", "5"};
+
+// The test model's reward variables.
+constexpr int kTestVariables = 3;
+
+// Connects to the port the program announces, as a manager with a small
+// receive buffer (so that the program's sends soon wait when it does not
+// read); -1 when that fails.
+int ConnectManager(Program& program)
+{
+  const std::string line = program.WaitForLine(std::regex("REGISTER:  Port: \\[[0-9]+\\]"));
+  if (line.empty())
+    return -1;
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const int small = 4096;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(std::stoi(line.substr(line.find('[') + 1))));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Waits (bounded) until `path` has stopped growing for half a second: the
+// program waits in a send to a manager that does not read.
+bool StopsGrowing(const std::string& path)
+{
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  std::error_code error;
+  std::uintmax_t last = 0;
+  auto since = Clock::now();
+  while (Clock::now() < end) {
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size != last) {
+      last = error ? 0 : size;
+      since = Clock::now();
+    } else if (last > 0 && Clock::now() - since > std::chrono::milliseconds(500)) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// Sets an environment variable for the programs started in its scope.
+struct ScopedEnv {
+  std::string name;
+  ScopedEnv(const std::string& n, const std::string& value) : name(n)
+  {
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~ScopedEnv() { unsetenv(name.c_str()); }
+};
 
 TEST(ManagerLink, ReportsCommandOneAndAnUnknownByte)
 {
@@ -438,6 +497,12 @@ TEST(ManagerLink, HostileDetachesLeaveFilesAloneAndTheRunEndsAtItsLimit)
        "written",
        ""},
       {";;", "", ""},
+      // An empty file field is no file, whatever follows: the -N limit stays.
+      {";50;;", "", ""},
+      {"name\x01;5;;",
+       "!! The detach command's file \"name\\x01\" has a control character in its name: it is "
+       "refused and no binary result file is written",
+       ""},
       {"h.bin;abc;;", "", "h.bin"},
       {"h.bin;-1;;", "", "h.bin"},
   };
@@ -557,6 +622,52 @@ TEST(ManagerLink, ManagerThatGoesAwayEndsTheRunWithStatusOne)
   const std::string ascii = p.File("out.txt");
   EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=" + m[1].str() + "\n")
       << "the files are complete";
+}
+
+TEST(ManagerLink, ManagerThatNeverReadsEndsTheRunWithinTheSendLimit)
+{
+  std::unique_ptr<Program> p;
+  {
+    // A limit of 300 ms stands for the 60 s of a real run.
+    ScopedEnv limit("ZILVEX_TEST_SEND_LIMIT_MS", "300");
+    p = std::make_unique<Program>(
+        std::vector<std::string>{"-w", "-p", "0", "-n", "1000", "-a", "out.txt", "-b", "out.bin"});
+  }
+  const int fd = ConnectManager(*p);
+  ASSERT_GE(fd, 0) << p->stdoutText;
+  ASSERT_TRUE(p->Finish(20000)) << "still waiting for the manager";
+  close(fd);
+  EXPECT_EQ(p->exitCode, 1);
+  const std::string err = p->Err();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      err, m,
+      std::regex("ERROR: The simulation manager's link failed after ([0-9]+) replications: the "
+                 "manager did not take a whole message within 300 ms\n")))
+      << err;
+  // The report that could not be sent is in the files, whole.
+  EXPECT_TRUE(FilesHoldWhatTheyCount(p->File("out.txt"), p->File("out.bin"), kTestVariables));
+  EXPECT_NE(p->File("out.txt").find("#META_DATA,BATCHES=" + m[1].str() + "\n"), std::string::npos);
+}
+
+TEST(ManagerLink, StopSignalWhileASendWaitsTakesEffectWithinASecond)
+{
+  // The real limit of 60 s: only the signal can end the wait in time.
+  Program p({"-w", "-p", "0", "-n", "1000", "-a", "out.txt", "-b", "out.bin"});
+  const int fd = ConnectManager(p);
+  ASSERT_GE(fd, 0) << p.stdoutText;
+  ASSERT_TRUE(StopsGrowing(p.dir + "/out.txt"));
+  const auto signalled = Clock::now();
+  kill(p.pid, SIGINT);
+  ASSERT_TRUE(p.Finish(20000));
+  EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(1));
+  close(fd);
+  EXPECT_EQ(p.exitCode, 128 + SIGINT);
+  const std::string ascii = p.File("out.txt");
+  EXPECT_TRUE(FilesHoldWhatTheyCount(ascii, p.File("out.bin"), kTestVariables));
+  const std::string batches = ascii.substr(ascii.rfind('=') + 1);
+  EXPECT_EQ(p.Err(), "Stopped by signal 2 after " + batches.substr(0, batches.size() - 1)
+                         + " replications\n");
 }
 
 }  // namespace
