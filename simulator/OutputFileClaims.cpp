@@ -110,9 +110,9 @@ OutputFileClaims::Attempt OutputFileClaims::TryClaim(Entry& entry, bool regularO
 {
   const std::string& kind = entry.kind;
   const std::string& name = entry.name;
-  const std::string notRegular = "ERROR: The " + kind + " " + name
-                                 + " must be a regular file: its header is rewritten after every "
-                                   "report";
+  const std::string notRegular =
+      "ERROR: The " + kind + " " + name
+      + " must be a regular file: its header is rewritten after every report";
 
   struct stat info {};
   const bool existed = ::stat(name.c_str(), &info) == 0;
@@ -167,11 +167,11 @@ OutputFileClaims::Attempt OutputFileClaims::TryClaim(Entry& entry, bool regularO
 
   if (entry.identified) {
     if (const int stream = StandardStreamOf(info)) {
-      Refuse("ERROR: The " + kind + " " + name + " is the program's standard "
-             + (stream == 1 ? "output" : "error stream")
-             + ", where it prints its messages: they would be mixed into the results. "
-               "Name a file of its own, for example "
-             + example);
+      Refuse(
+          "ERROR: The " + kind + " " + name + " is the program's standard "
+          + (stream == 1 ? "output" : "error stream")
+          + ", where it prints its messages: they would be mixed into the results. Name a file of its own, for example "
+          + example);
     }
     for (const Entry& other : entries) {
       if (&other != &entry && other.identified && other.device == entry.device

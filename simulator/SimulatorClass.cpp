@@ -131,8 +131,7 @@ SimulatorClass::SimulatorClass(int argc, char** argv)
 {
   if (liveSimulator != nullptr) {
     throw std::logic_error(
-        "ERROR: Another simulator is alive in this process; the two would share one study "
-        "and its reward model");
+        "ERROR: Another simulator is alive in this process; the two would share one study and its reward model");
   }
   liveSimulator = this;
   SetDefaults();

@@ -173,10 +173,10 @@ namespace {
 OutputFile* OpenNamedDetachFile(SimulatorClass& sim, const std::string& name)
 {
   if (HasControlCharacter(name)) {
-    std::cerr << "!! The detach command's file \"" << Escaped(name)
-              << "\" has a control character in its name: it is refused and no binary result file "
-                 "is written"
-              << std::endl;
+    std::cerr
+        << "!! The detach command's file \"" << Escaped(name)
+        << "\" has a control character in its name: it is refused and no binary result file is written"
+        << std::endl;
     return nullptr;
   }
   return sim.OpenDetachFile(name);

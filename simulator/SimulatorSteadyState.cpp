@@ -52,8 +52,7 @@ std::string SteadyStateRefusal(PerformanceVariableNode** nodes, int count)
     }
   }
   if (steadyNodes == 0) {
-    return "ERROR: The model has no steady-state reward variable; steady-state simulation (-t 0) "
-           "has nothing to observe";
+    return "ERROR: The model has no steady-state reward variable; steady-state simulation (-t 0) has nothing to observe";
   }
   return std::string();
 }
@@ -211,10 +210,10 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int*
   // and close again for ever.
   if (!std::isfinite(now)) {
     std::ostringstream text;
-    text << "ERROR: The next event is at time " << now << "; steady-state reward variable "
-         << DescribeWindow(nodes[batchEndHeap->Min()])
-         << " would close and slide its window for ever; steady-state simulation (-t 0) cannot go "
-            "on";
+    text
+        << "ERROR: The next event is at time " << now << "; steady-state reward variable "
+        << DescribeWindow(nodes[batchEndHeap->Min()])
+        << " would close and slide its window for ever; steady-state simulation (-t 0) cannot go on";
     EndRefusedRun(*this, sumCounts, squareCounts, text.str());
   }
   while (now >= batchEndHeap->MinKey()) {
@@ -239,10 +238,10 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int*
     // At times this large a slide can round back to the same end: the
     // window would be closed for ever.
     if (!(node->stop > closing)) {
-      EndRefusedRun(*this, sumCounts, squareCounts,
-                    "ERROR: Steady-state reward variable " + DescribeWindow(node) +
-                        " no longer moves forward when its window slides; steady-state simulation (-t 0) "
-                        "cannot go on");
+      EndRefusedRun(
+          *this, sumCounts, squareCounts,
+          "ERROR: Steady-state reward variable " + DescribeWindow(node)
+              + " no longer moves forward when its window slides; steady-state simulation (-t 0) cannot go on");
     }
     batchEndHeap->ChangeKey(k, node->stop);
     batchCountHeap->ChangeKey(k, count + 1);

@@ -158,8 +158,7 @@ TEST(OutputStandardStreams, OutputOnTheProgramsOwnStreamIsRefused)
     std::string message;  // "" when the run is accepted
   };
   const std::string suggestion =
-      ", where it prints its messages: they would be mixed into the "
-      "results. Name a file of its own, for example ";
+      ", where it prints its messages: they would be mixed into the results. Name a file of its own, for example ";
   const std::vector<Case> cases = {
       {{"-a", "/dev/stdout"},
        "ERROR: The ASCII result file /dev/stdout is the program's standard output" + suggestion
@@ -197,11 +196,10 @@ TEST(OutputStandardStreams, PipeIsRefusedAndADeviceMayBeShared)
                               + " -N 3 -a /dev/stdout 2> err; echo $? > status; } | cat > out";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(ReadFile(dir / "status"), "1\n");
-  EXPECT_EQ(ReadFile(dir / "err")
-                .rfind("ERROR: The ASCII result file /dev/stdout is the "
-                       "program's standard output",
-                       0),
-            0u)
+  EXPECT_EQ(
+      ReadFile(dir / "err")
+          .rfind("ERROR: The ASCII result file /dev/stdout is the program's standard output", 0),
+      0u)
       << ReadFile(dir / "err");
   EXPECT_EQ(ErrorLines(ReadFile(dir / "err")), 1);
 

@@ -477,8 +477,8 @@ TEST(StopSignal, RepeatAfterASecondEndsTheProcessAtOnce)
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   kill(child.pid, SIGTERM);
   kill(child.pid, SIGTERM);
-  EXPECT_FALSE(child.Wait(1200)) << "the first signal waits for the blocked write; the repeat "
-                                    "within the second changes nothing";
+  EXPECT_FALSE(child.Wait(1200))
+      << "the first signal waits for the blocked write; the repeat within the second changes nothing";
   const auto repeated = Clock::now();
   kill(child.pid, SIGTERM);
   ASSERT_TRUE(child.Wait());
@@ -559,9 +559,9 @@ TEST(SharedFile, RefusedRunRemovesOnlyWhatItMadeAndKeepsTheUsersLink)
     Child child(dir.path, {"-N", "1", "-a", c.throughLink ? "link.csv" : "tgt.csv", "-b", "adir"});
     ASSERT_TRUE(child.Wait());
     EXPECT_EQ(child.ExitCode(), 1);
-    EXPECT_EQ(child.Err(),
-              "ERROR: The binary result file adir must be a regular file: its header "
-              "is rewritten after every report\n");
+    EXPECT_EQ(
+        child.Err(),
+        "ERROR: The binary result file adir must be a regular file: its header is rewritten after every report\n");
     struct stat info {};
     if (c.throughLink) {
       ASSERT_EQ(lstat((dir / "link.csv").c_str(), &info), 0) << "the link is kept";
@@ -710,10 +710,11 @@ TEST(ReportSize, LargestReportThatFitsOneMessageIsNamed)
                                    {"-N", "1", "-n", std::to_string(largest + 1), "-a", "out.txt"},
                                    "env -u SIMTEST");
   EXPECT_EQ(refused.code, 1);
-  EXPECT_EQ(refused.err, "ERROR: -n " + std::to_string(largest + 1) +
-                             " is too large: a report of the 3 reward variables must fit one data message, so this "
-                             "model allows at most -n " +
-                             std::to_string(largest) + "\n");
+  EXPECT_EQ(
+      refused.err,
+      "ERROR: -n " + std::to_string(largest + 1)
+          + " is too large: a report of the 3 reward variables must fit one data message, so this model allows at most -n "
+          + std::to_string(largest) + "\n");
   EXPECT_EQ(refused.out.find("Preparing to run"), std::string::npos);
 
   RunResult accepted =

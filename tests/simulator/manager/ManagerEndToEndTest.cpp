@@ -365,8 +365,7 @@ TEST(ManagerLink, DetachSendsTheRunToANewBinaryFile)
   ASSERT_EQ(bin.size(), 256u + 5000u * 54u);
   EXPECT_EQ(
       bin.rfind(
-          "ZILVEX_SIM_BIN_FILE,256,ZILVEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,"
-          "RANDOMGEN=Lagged Fibonacci,BATCHES=5000,,",
+          "ZILVEX_SIM_BIN_FILE,256,ZILVEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,RANDOMGEN=Lagged Fibonacci,BATCHES=5000,,",
           0),
       0u);
   for (size_t at = 256; at < bin.size(); at += 54)
@@ -493,15 +492,13 @@ TEST(ManagerLink, HostileDetachesLeaveFilesAloneAndTheRunEndsAtItsLimit)
       {outside + "/fifo.bin;10;;",
        "!! The detach command's file \"" + outside + "/fifo.bin" + exists, ""},
       {"nodir/x.bin;;",
-       "!! Cannot create the detach command's file \"nodir/x.bin\": no binary result file is "
-       "written",
+       "!! Cannot create the detach command's file \"nodir/x.bin\": no binary result file is written",
        ""},
       {";;", "", ""},
       // An empty file field is no file, whatever follows: the -N limit stays.
       {";50;;", "", ""},
       {"name\x01;5;;",
-       "!! The detach command's file \"name\\x01\" has a control character in its name: it is "
-       "refused and no binary result file is written",
+       "!! The detach command's file \"name\\x01\" has a control character in its name: it is refused and no binary result file is written",
        ""},
       {"h.bin;abc;;", "", "h.bin"},
       {"h.bin;-1;;", "", "h.bin"},
@@ -613,10 +610,10 @@ TEST(ManagerLink, ManagerThatGoesAwayEndsTheRunWithStatusOne)
   EXPECT_EQ(p.exitCode, 1);
   const std::string err = p.Err();
   std::smatch m;
-  ASSERT_TRUE(
-      std::regex_search(err, m,
-                        std::regex("ERROR: The simulation manager's link failed after ([0-9]+) "
-                                   "replications: [^\n]+\n")))
+  ASSERT_TRUE(std::regex_search(
+      err, m,
+      std::regex(
+          "ERROR: The simulation manager's link failed after ([0-9]+) replications: [^\n]+\n")))
       << err;
   EXPECT_EQ(err.find("GOOD EXIT"), std::string::npos);
   const std::string ascii = p.File("out.txt");
@@ -642,8 +639,8 @@ TEST(ManagerLink, ManagerThatNeverReadsEndsTheRunWithinTheSendLimit)
   std::smatch m;
   ASSERT_TRUE(std::regex_search(
       err, m,
-      std::regex("ERROR: The simulation manager's link failed after ([0-9]+) replications: the "
-                 "manager did not take a whole message within 300 ms\n")))
+      std::regex(
+          "ERROR: The simulation manager's link failed after ([0-9]+) replications: the manager did not take a whole message within 300 ms\n")))
       << err;
   // The report that could not be sent is in the files, whole.
   EXPECT_TRUE(FilesHoldWhatTheyCount(p->File("out.txt"), p->File("out.bin"), kTestVariables));

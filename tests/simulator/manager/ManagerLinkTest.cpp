@@ -447,9 +447,9 @@ TEST(WaitForManagerDeathTest, FailedAcceptIsReportedAndNeverCountsAsConnected)
   }
   auto sim = MakeSimulator({"-N", "1", "-p", std::to_string(port)});
   sim->acceptTimeout = 50;
-  EXPECT_EXIT(std::exit(WaitWithoutDescriptors(*sim, port)), ::testing::ExitedWithCode(0),
-              "!! Failed to accept the simulation manager's connection\\.  errno=24\n(.|\n)*port "
-              "[0-9]+ none");
+  EXPECT_EXIT(
+      std::exit(WaitWithoutDescriptors(*sim, port)), ::testing::ExitedWithCode(0),
+      "!! Failed to accept the simulation manager's connection\\.  errno=24\n(.|\n)*port [0-9]+ none");
 }
 
 // ------------------------------------------------------------ commands
@@ -625,10 +625,10 @@ TEST_F(Commands, DetachNameIsEchoedWithControlAndNonAsciiBytesEscaped)
   const std::string name = dir + "/\x1b]0\x07\x1b[2J\\\x7f\xc3\xa9\t.bin";
   testing::internal::CaptureStderr();
   EXPECT_EQ(Hex(Command("\x03" + name + ";;", 10, 2000)), Hex(Reply(0xFF, 3)));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "!! The detach command's file \"" + dir + "/\\x1b]0\\x07\\x1b[2J\\x5c\\x7f\\xc3\\xa9\\x09.bin\" "
-            "has a control character in its name: it is refused and no binary result file is "
-            "written\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "!! The detach command's file \"" + dir
+          + "/\\x1b]0\\x07\\x1b[2J\\x5c\\x7f\\xc3\\xa9\\x09.bin\" has a control character in its name: it is refused and no binary result file is written\n");
   EXPECT_FALSE(std::filesystem::exists(name));
   EXPECT_EQ(sim->binFile, nullptr);
 }

@@ -119,9 +119,7 @@ TEST(SteadyStateProgram, WindowsThatCanNoLongerMoveEndTheRun)
       // Two windows close before the slide that does not move: both are
       // reported (one data message: 9 + 7 + 2 x 8 bytes).
       {"edge-window",
-       "ERROR: Steady-state reward variable LevelAtTheEdge (window from 9007199254740992 to "
-       "9007199254740992) "
-       "no longer moves forward",
+       "ERROR: Steady-state reward variable LevelAtTheEdge (window from 9007199254740992 to 9007199254740992) no longer moves forward",
        "0,1.0\n0,1.0\n", 256u + 32u},
       {"infinite-delay",
        "ERROR: The next event is at time inf; steady-state reward variable LevelTen", "",
