@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -68,11 +69,18 @@ Candidate decideByTree(ToyModel& m, const std::vector<unsigned char>& state)
 {
   m.SetState(const_cast<unsigned char*>(state.data()));
   m.recalculateAdversaryDecisionWeights(TALVEKModel::FullTree);
-  const StateLookAheadNode* at = m.decisionTree.current;
-  const Candidate c{m.weightedRow(), 0, at->expectedPayoff, at->expectedCost,
-                    at->expectedDetection};
+  StateLookAheadNode* at = m.decisionTree.current;
+  const Candidate built{m.weightedRow(), 0, at->expectedPayoff, at->expectedCost,
+                        at->expectedDetection};
+  // Evaluating the built tree again, over its nodes, gives the same plan.
+  at->bestStep = nullptr;
+  int idle = INT_MAX;
+  m.traverseStateTree(at, m.horizon, &idle);
+  const Candidate traversed{at->bestStep != nullptr ? at->bestStep->attackStepIndex : -1, 0,
+                            at->expectedPayoff, at->expectedCost, at->expectedDetection};
+  EXPECT_EQ(traversed, built);
   m.SetState(const_cast<unsigned char*>(state.data()));
-  return c;
+  return built;
 }
 
 // The reference's decision in `state`, in the form of decide's.
