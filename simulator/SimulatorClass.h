@@ -59,6 +59,7 @@ public:
   // signal N (the run's message has been printed).
   int ExitStatus() const;
 
+  // Kept in the interface for callers of their own (the programs never call it): ends the process.
   void HandleInvalidDistParams(BaseActionClass* action, const std::string& message);
   void DestructConnectivityList();
   void PrintConnectivityList(std::ostream* out);
@@ -77,7 +78,7 @@ public:
   TraceFileContainer* traceContainer;
   TraceFileZilvex* textTraceFile;
   TraceFileXML* xmlTraceFile;
-  int runStatus;
+  RunStatusValue runStatus;
 
   // --- Command line (SimulatorCommandLine.cpp) ---
   short ParseCommandLineOptions(int argc, char** argv);
@@ -148,6 +149,7 @@ public:
   DataPacket* CreateDataPacket(int count);
   bool CheckReportSize(double cpu);
   int OutputThreadFunc();
+  // Kept in the interface for callers of their own: returns queued packets to the free queue.
   void ResetDataPacketBuffer();
   // Writes the reports still held back when a loop ends, to the result
   // files only, so that they hold every batch counted.
@@ -155,6 +157,7 @@ public:
   // Queues the `obs` batches held in the current packets as a report, when
   // an error ends the run before their report is due.
   void QueueCompletedBatches(int obs) noexcept;
+  // Thread entries kept in the interface for a threaded output or manager link; none is started.
   static unsigned long StaticOutputThreadFunc(void* simulator);
   static unsigned long StaticSocketThreadFunc(void* simulator);
   int SocketThreadFunc();
