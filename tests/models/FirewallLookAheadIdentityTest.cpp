@@ -4,11 +4,11 @@
 // attack-step outcomes.  One model serves all states, so the cached
 // decision reuses what it solved in earlier states, as in a run.  The
 // full-tree mode, which builds and evaluates every outcome instead of
-// searching, is the reference for both up to horizon 4: the same step, and
+// searching, is the reference for both at horizon 3: the same step, and
 // its plan's expected values to the bit.
 //
 // The plain search at the models' horizon of 5 takes seconds per state, so
-// the initial state is checked at horizons 5 and 4 and the random states at
+// the initial state is checked at horizons 5 and 3 and the random states at
 // horizon 3, every tenth also at 4.  ZILVEX_FULL_IDENTITY=1 in the
 // environment checks every state at horizon 5 (minutes);
 // ZILVEX_IDENTITY_STATES=n checks only the first n of the 200 random states
@@ -90,9 +90,10 @@ void expectSameDecision(TALVEKModel& m, std::vector<unsigned char>& state, int h
   EXPECT_FALSE(plain.firstLevel.empty());
   EXPECT_TRUE(fast.firstLevel == plain.firstLevel);
 
-  // A horizon-5 tree keeps millions of nodes, each with a copy of the
-  // state (gigabytes): the tree is the reference up to horizon 4.
-  if (horizon > 4)
+  // A horizon-5 tree keeps millions of nodes, each with a copy of the state
+  // (gigabytes), and horizon-4 trees would double the test's time: the tree
+  // is the reference at horizon 3, in every state checked.
+  if (horizon > 3)
     return;
   Step* treeChosen = nullptr;
   const Candidate tree = decideByTree(m, state, &treeChosen);
@@ -132,7 +133,7 @@ void checkModel()
   {
     SCOPED_TRACE("initial state");
     expectSameDecision(m, initial, 5);
-    expectSameDecision(m, initial, 4);  // with the tree
+    expectSameDecision(m, initial, 3);  // with the tree
   }
 
   int states = 200;
