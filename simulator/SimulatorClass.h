@@ -157,10 +157,10 @@ public:
   // Queues the `obs` batches held in the current packets as a report, when
   // an error ends the run before their report is due.
   void QueueCompletedBatches(int obs) noexcept;
-  // Thread entries kept in the interface for a threaded output or manager link; none is started.
   static unsigned long StaticOutputThreadFunc(void* simulator);
   static unsigned long StaticSocketThreadFunc(void* simulator);
   int SocketThreadFunc();
+  // (The three thread entries above are kept in the interface; no thread is started.)
 
   CpuTimer* cpuTimer;
   double cpuTime;
