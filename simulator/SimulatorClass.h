@@ -59,6 +59,7 @@ public:
   // signal N (the run's message has been printed).
   int ExitStatus() const;
 
+  // Kept in the interface for callers of their own (the programs never call it): ends the process.
   void HandleInvalidDistParams(BaseActionClass* action, const std::string& message);
   void DestructConnectivityList();
   void PrintConnectivityList(std::ostream* out);
@@ -77,7 +78,7 @@ public:
   TraceFileContainer* traceContainer;
   TraceFileZilvex* textTraceFile;
   TraceFileXML* xmlTraceFile;
-  int runStatus;
+  RunStatusValue runStatus;
 
   // --- Command line (SimulatorCommandLine.cpp) ---
   short ParseCommandLineOptions(int argc, char** argv);
@@ -151,6 +152,7 @@ public:
   // report is written at once.
   bool CheckReportSize(double cpu);
   int OutputThreadFunc();
+  // Kept in the interface for callers of their own: returns queued packets to the free queue.
   void ResetDataPacketBuffer();
   // Writes the reports still held back when a loop ends, to the result
   // files only, so that they hold every batch counted.
@@ -162,6 +164,7 @@ public:
   static unsigned long StaticOutputThreadFunc(void* simulator);
   static unsigned long StaticSocketThreadFunc(void* simulator);
   int SocketThreadFunc();
+  // (The three thread entries above are kept in the interface; no thread is started.)
 
   CpuTimer* cpuTimer;
   double cpuTime;

@@ -287,7 +287,7 @@ TEST_F(SteadyStateRun, StartWithoutEventsOrStopped)
   struct Case {
     const char* label;
     bool enabled;
-    int statusBefore;
+    SimulatorClass::RunStatusValue statusBefore;
     size_t messages;  // data messages in the binary file
     int fired;
   };
