@@ -95,8 +95,8 @@ public:
   virtual void printEnablingState(std::ostream* out);
   virtual BaseActionClass* getPrintedAction();
   virtual double ErlangParamM();
-  // This action as a group, or null: a group asks its chosen member to
-  // choose in turn without a type query on every firing.
+  // This action as a group, or null: how the code asks whether an action is
+  // a group (a virtual call, cheaper than a type query on every firing).
   virtual BaseGroupClass* asGroup();
 };
 

@@ -275,7 +275,7 @@ void BaseGroupClass::printGroup(const char* prefix, int indent)
   for (int i = 0; i < memberCount; i++) {
     std::cout << std::string(indent > 0 ? indent : 0, ' ') << "[" << prefix << i << "] "
               << members[i]->name << std::endl;
-    BaseGroupClass* g = dynamic_cast<BaseGroupClass*>(members[i]);
+    BaseGroupClass* g = members[i]->asGroup();
     if (g != nullptr && g->memberCount > 1)
       g->printGroup((std::string(prefix) + std::to_string(i) + ".").c_str(), indent + 2);
   }

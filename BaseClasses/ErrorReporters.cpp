@@ -5,8 +5,7 @@
 
 const char* InsufficientMemory::what() const noexcept
 {
-  return "Insufficient Memory to allocate dynamic data structures from heap memory\nExiting "
-         "program...";
+  return "Insufficient Memory to allocate dynamic data structures from heap memory\nExiting program...";
 }
 
 void MemoryAllocationError()

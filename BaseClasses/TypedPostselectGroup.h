@@ -11,7 +11,14 @@
 
 #include "BaseClasses/PostselectGroup.h"
 
-template <class Member>
+// Told of every walk that binds the members' calls directly: by default
+// no one, and the empty call compiles to nothing.  A test gives a Probe of
+// its own to see that the direct walks run.
+struct NoTypedWalkProbe {
+  static void typedWalk() {}
+};
+
+template <class Member, class Probe = NoTypedWalkProbe>
 class TypedPostselectGroup : public PostselectGroup {
   static_assert(std::is_final_v<Member>, "only a final class has calls that bind directly");
   static_assert(std::is_base_of_v<BaseActionClass, Member>, "members are actions");
@@ -19,17 +26,26 @@ class TypedPostselectGroup : public PostselectGroup {
 public:
   bool Enabled() override
   {
-    return membersTyped() ? anyMemberEnabled<Member>() : PostselectGroup::Enabled();
+    if (!membersTyped())
+      return PostselectGroup::Enabled();
+    Probe::typedWalk();
+    return anyMemberEnabled<Member>();
   }
 
   bool EnablingChange() override
   {
-    return membersTyped() ? anyMemberEnablingChange<Member>() : PostselectGroup::EnablingChange();
+    if (!membersTyped())
+      return PostselectGroup::EnablingChange();
+    Probe::typedWalk();
+    return anyMemberEnablingChange<Member>();
   }
 
   bool SelectAction() override
   {
-    return membersTyped() ? selectMember<Member>() : PostselectGroup::SelectAction();
+    if (!membersTyped())
+      return PostselectGroup::SelectAction();
+    Probe::typedWalk();
+    return selectMember<Member>();
   }
 
 private:

@@ -210,7 +210,7 @@ void PVModel::MakeImpulseAffectedLists()
         Freeze(a->impulseSets[p]);
       Freeze(a->AffectedNodesByImpulseReward);
       if (a->isSync()) {
-        BaseGroupClass* group = dynamic_cast<BaseGroupClass*>(a);
+        BaseGroupClass* group = a->asGroup();
         if (group != nullptr)
           for (int k = 0; k < group->memberCount; k++)
             todo.append(group->members[k]);

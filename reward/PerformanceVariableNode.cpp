@@ -479,7 +479,7 @@ void PerformanceVariableNode::CommonAccumulate(double now, double lastChange,
     }
   }
   if (action->isSync()) {
-    BaseGroupClass* group = dynamic_cast<BaseGroupClass*>(action);
+    BaseGroupClass* group = action->asGroup();
     if (group != nullptr)
       for (int i = 0; i < group->memberCount; i++)
         CommonAccumulate(now, lastChange, group->members[i]);
@@ -646,7 +646,7 @@ bool PerformanceVariableNode::ImpulseAffectedBy(BaseActionClass* action) const
   if (setHolds(action->AffectedNodesByImpulseReward, id))
     return true;
   if (action->isSync()) {
-    BaseGroupClass* group = dynamic_cast<BaseGroupClass*>(action);
+    BaseGroupClass* group = action->asGroup();
     if (group != nullptr)
       for (int i = 0; i < group->memberCount; i++)
         if (ImpulseAffectedBy(group->members[i]))

@@ -9,7 +9,13 @@
 #include <cstring>
 #include <stdexcept>
 
+void (*OutputFileClaims::beforeLock)(const std::string& name) = nullptr;
+
 namespace {
+
+// A name that leads elsewhere after every one of these many opens is given
+// up: something keeps replacing it.
+constexpr int ClaimAttempts = 8;
 
 // The file a symbolic link leads to, every link on the way resolved; "" when
 // it cannot be told.
@@ -24,11 +30,22 @@ std::string LinkTarget(const std::string& name)
   return target;
 }
 
-// The path that opens the very file behind `fd`, whatever its name leads
-// to by then.
-std::string DescriptorPath(int fd)
+std::string Reason(int code)
 {
-  return "/proc/self/fd/" + std::to_string(fd);
+  return std::strerror(code);
+}
+
+// The standard stream (1 or 2) that is the file or pipe `info` describes;
+// 0 when neither is.
+int StandardStreamOf(const struct stat& info)
+{
+  for (int fd = 1; fd <= 2; ++fd) {
+    struct stat stream {};
+    if (::fstat(fd, &stream) == 0 && stream.st_dev == info.st_dev && stream.st_ino == info.st_ino) {
+      return fd;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -44,13 +61,58 @@ void OutputFileClaims::Refuse(const std::string& message)
   throw std::runtime_error(message);
 }
 
-std::string OutputFileClaims::Claim(const std::string& kind, const std::string& name,
-                                    bool regularOnly)
+void OutputFileClaims::CannotCreate(const Entry& entry, int code)
 {
-  const std::string what = "the " + kind + " " + name;
-  Entry entry;
-  entry.kind = kind;
-  entry.name = name;
+  Refuse("ERROR: Cannot create the " + entry.kind + " " + entry.name + ": " + Reason(code));
+}
+
+bool OutputFileClaims::Moved(const Entry& entry)
+{
+  struct stat own {};
+  struct stat named {};
+  if (::fstat(entry.fd, &own) != 0 || own.st_nlink == 0) {
+    return true;
+  }
+  return ::stat(entry.name.c_str(), &named) != 0 || named.st_dev != own.st_dev
+         || named.st_ino != own.st_ino;
+}
+
+int OutputFileClaims::Claim(const std::string& kind, const std::string& name, bool regularOnly,
+                            const std::string& example)
+{
+  for (int attempt = 1;; ++attempt) {
+    entries.push_back(Entry{});
+    Entry& entry = entries.back();
+    entry.kind = kind;
+    entry.name = name;
+    if (TryClaim(entry, regularOnly, example) == Attempt::Claimed) {
+      // The claim keeps its own descriptor, and with it the lock, until the
+      // claims are released; the stream may be closed before.
+      entry.streamFd = ::fcntl(entry.fd, F_DUPFD_CLOEXEC, 0);
+      if (entry.streamFd < 0) {
+        CannotCreate(entry, errno);
+      }
+      return static_cast<int>(entries.size()) - 1;
+    }
+    // Another run let the file go, and removed it, between the open and the
+    // lock: the name is claimed afresh.
+    Drop(entry);
+    entries.pop_back();
+    if (attempt == ClaimAttempts) {
+      Refuse("ERROR: Cannot claim the " + kind + " " + name
+             + ": it was removed or replaced every time it was opened");
+    }
+  }
+}
+
+OutputFileClaims::Attempt OutputFileClaims::TryClaim(Entry& entry, bool regularOnly,
+                                                     const std::string& example)
+{
+  const std::string& kind = entry.kind;
+  const std::string& name = entry.name;
+  const std::string notRegular =
+      "ERROR: The " + kind + " " + name
+      + " must be a regular file: its header is rewritten after every report";
 
   struct stat info {};
   const bool existed = ::stat(name.c_str(), &info) == 0;
@@ -58,121 +120,177 @@ std::string OutputFileClaims::Claim(const std::string& kind, const std::string& 
   // leads to, and only that file is removed again.
   struct stat linkInfo {};
   const bool isLink = ::lstat(name.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode);
-  if (existed && !S_ISREG(info.st_mode)) {
-    if (regularOnly) {
-      Refuse("ERROR: The " + kind + " " + name
-             + " must be a regular file: its header is rewritten after every report");
-    }
-    // Not opened here (a FIFO would wait for its reader), but what cannot
-    // be opened for writing at all is refused before anything is emptied.
-    if (S_ISDIR(info.st_mode) || ::access(name.c_str(), W_OK) != 0) {
-      Refuse("ERROR: Cannot create " + what);
-    }
-    // A device such as /dev/null may serve several outputs at once; a FIFO
-    // or a socket may not.
-    entry.identified = !S_ISCHR(info.st_mode);
-    entry.device = info.st_dev;
-    entry.inode = info.st_ino;
-  } else {
-    // Opened without O_TRUNC: a file another run is writing must not be
-    // emptied before the lock says whose it is.  O_EXCL tells for certain
-    // that the file is made here; it never follows a symbolic link, so a
-    // link is opened again through it, and counts as made here only when
-    // it led nowhere before.
-    entry.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    entry.created = entry.fd >= 0;
-    if (entry.fd < 0) {
-      entry.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-      entry.created = entry.fd >= 0 && isLink && !existed;
-    }
-    if (entry.fd < 0) {
-      Refuse("ERROR: Cannot create " + what);
-    }
-    if (::fstat(entry.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      ::close(entry.fd);
-      Refuse(regularOnly
-                 ? "ERROR: The " + kind + " " + name
-                       + " must be a regular file: its header is rewritten after every report"
-                 : "ERROR: Cannot create " + what);
-    }
-    entry.identified = true;
-    entry.device = info.st_dev;
-    entry.inode = info.st_ino;
-    if (entry.created) {
-      entry.removePath = isLink ? LinkTarget(name) : name;
-    }
+  if (existed && !S_ISREG(info.st_mode) && regularOnly) {
+    Refuse(notRegular);  // not opened: a FIFO would wait for its reader
   }
 
-  for (const Entry& other : entries) {
-    if (entry.identified && other.identified && other.device == entry.device
-        && other.inode == entry.inode) {
-      if (entry.fd >= 0) {
-        ::close(entry.fd);
+  // Opened without O_TRUNC: a file another run is writing must not be
+  // emptied before the lock says whose it is, nor any file before every
+  // output is open.  O_EXCL tells for certain that the file is made here;
+  // it never follows a symbolic link, so a link is opened again through
+  // it, and counts as made here only when it led nowhere before.  What
+  // must be a regular file is opened without waiting, should a FIFO have
+  // taken the name meanwhile.  A FIFO named for another output waits for
+  // its reader, as it always has.
+  const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (regularOnly ? O_NONBLOCK : 0);
+  entry.fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  entry.created = entry.fd >= 0;
+  if (entry.fd < 0) {
+    entry.fd = ::open(name.c_str(), flags | O_CREAT, 0666);
+    entry.created = entry.fd >= 0 && isLink && !existed;
+  }
+  if (entry.fd < 0) {
+    CannotCreate(entry, errno);
+  }
+  if (::fstat(entry.fd, &info) != 0) {
+    CannotCreate(entry, errno);
+  }
+  entry.regular = S_ISREG(info.st_mode);
+  entry.device = info.st_dev;
+  entry.inode = info.st_ino;
+  if (entry.created) {
+    entry.removePath = isLink ? LinkTarget(name) : name;
+  }
+  if (regularOnly && !entry.regular) {
+    entry.created = false;
+    Refuse(notRegular);
+  }
+  if (regularOnly) {
+    const int status = ::fcntl(entry.fd, F_GETFL);
+    if (status == -1 || ::fcntl(entry.fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+      CannotCreate(entry, errno);
+    }
+  }
+  // A device such as /dev/null may serve several outputs at once, and the
+  // console lines too; a file, a FIFO or a socket may not.
+  entry.identified = !S_ISCHR(info.st_mode);
+
+  if (entry.identified) {
+    if (const int stream = StandardStreamOf(info)) {
+      Refuse(
+          "ERROR: The " + kind + " " + name + " is the program's standard "
+          + (stream == 1 ? "output" : "error stream")
+          + ", where it prints its messages: they would be mixed into the results. Name a file of its own, for example "
+          + example);
+    }
+    for (const Entry& other : entries) {
+      if (&other != &entry && other.identified && other.device == entry.device
+          && other.inode == entry.inode) {
+        Refuse("ERROR: The " + kind + " " + name + " is the same file as the " + other.kind + " "
+               + other.name);
       }
-      Refuse("ERROR: The " + kind + " " + name + " is the same file as the " + other.kind + " "
-             + other.name);
     }
   }
 
-  if (entry.fd >= 0 && ::flock(entry.fd, LOCK_EX | LOCK_NB) != 0) {
+  if (!entry.regular) {
+    return Attempt::Claimed;  // FIFOs and devices are not locked
+  }
+  if (beforeLock != nullptr) {
+    beforeLock(name);
+  }
+  if (::flock(entry.fd, LOCK_EX | LOCK_NB) != 0) {
     const int code = errno;
-    // Only this claim's own descriptor goes; the file belongs to the
-    // other run and stays as it is.
-    ::close(entry.fd);
+    if (code == EWOULDBLOCK && Moved(entry)) {
+      return Attempt::Moved;
+    }
+    // The file belongs to the other run and stays as it is, even when this
+    // claim made it (the other run opened it since).
+    entry.created = false;
     if (code == EWOULDBLOCK) {
       Refuse("ERROR: The " + kind + " " + name + " is being written by another run");
     }
-    Refuse("ERROR: Cannot lock " + what + ": " + std::strerror(code));
+    Refuse("ERROR: Cannot lock the " + kind + " " + name + ": " + Reason(code));
   }
-  entries.push_back(entry);
-  if (entry.fd < 0) {
-    return name;
-  }
-  return DescriptorPath(entry.fd);
+  // A run that removed the file before letting it go leaves this lock on a
+  // file that no name leads to any more.
+  return Moved(entry) ? Attempt::Moved : Attempt::Claimed;
 }
 
-std::string OutputFileClaims::ClaimNew(const std::string& kind, const std::string& name)
+std::unique_ptr<OutputFile> OutputFileClaims::Stream(int number)
+{
+  Entry& entry = entries.at(static_cast<size_t>(number));
+  auto stream = std::make_unique<OutputFile>(entry.streamFd);
+  entry.streamFd = -1;
+  return stream;
+}
+
+std::unique_ptr<OutputFile> OutputFileClaims::ClaimNew(const std::string& kind,
+                                                       const std::string& name)
 {
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
-    return std::string();
+    return nullptr;
   }
+  Entry entry;
+  entry.kind = kind;
+  entry.name = name;
+  entry.fd = fd;
+  entry.regular = true;
   struct stat info {};
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &info) != 0) {
     // A run that opened the new file in the meantime keeps it.
     const int code = errno;
     ::close(fd);
     errno = code;
-    return std::string();
+    return nullptr;
   }
-  Entry entry;
-  entry.kind = kind;
-  entry.name = name;
-  entry.fd = fd;
+  if (Moved(entry)) {
+    ::close(fd);
+    errno = ENOENT;  // removed or replaced since it was made
+    return nullptr;
+  }
+  const int streamFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (streamFd < 0) {
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return nullptr;
+  }
   entry.identified = true;
   entry.device = info.st_dev;
   entry.inode = info.st_ino;
   entries.push_back(entry);
-  return DescriptorPath(fd);
+  return std::make_unique<OutputFile>(streamFd);
+}
+
+void OutputFileClaims::Empty()
+{
+  for (const Entry& entry : entries) {
+    if (entry.fd >= 0 && entry.regular && !entry.created && ::ftruncate(entry.fd, 0) != 0) {
+      const int code = errno;
+      throw std::runtime_error("ERROR: Cannot write the " + entry.kind + " " + entry.name + ": "
+                               + Reason(code));
+    }
+  }
+}
+
+void OutputFileClaims::Drop(Entry& entry)
+{
+  if (entry.streamFd >= 0) {
+    ::close(entry.streamFd);
+    entry.streamFd = -1;
+  }
+  if (entry.fd < 0) {
+    return;
+  }
+  if (!kept && entry.created && !entry.removePath.empty()) {
+    // Only while the path still leads to the file made here, and never
+    // a link of the user's.  The lock is still held: a run that opens the
+    // file in the meantime finds it removed once it has the lock.
+    struct stat info {};
+    if (::lstat(entry.removePath.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && info.st_dev == entry.device && info.st_ino == entry.inode) {
+      ::unlink(entry.removePath.c_str());
+    }
+  }
+  ::close(entry.fd);
+  entry.fd = -1;
 }
 
 void OutputFileClaims::Release()
 {
   for (Entry& entry : entries) {
-    if (entry.fd < 0) {
-      continue;
-    }
-    if (!kept && entry.created && !entry.removePath.empty()) {
-      // Only while the path still leads to the file made here, and never
-      // a link of the user's.
-      struct stat info {};
-      if (::lstat(entry.removePath.c_str(), &info) == 0 && S_ISREG(info.st_mode)
-          && info.st_dev == entry.device && info.st_ino == entry.inode) {
-        ::unlink(entry.removePath.c_str());
-      }
-    }
-    ::close(entry.fd);
-    entry.fd = -1;
+    Drop(entry);
   }
   entries.clear();
 }

@@ -2,16 +2,20 @@
 #define ZILVEX_SIMULATOR_OUTPUTFILECLAIMS_H
 
 #include <sys/types.h>
+#include <memory>
 #include <string>
 #include <vector>
 
-// The output files of one run, claimed before any of them is created or
-// emptied: each name is opened without truncation, two outputs that are
-// the same file are refused, and a regular file is locked (flock, exclusive,
-// non-blocking) for as long as the claims live, so that a second run cannot
-// write into it.  A refusal throws std::runtime_error with the message; the
-// files this object created itself are then removed again, and nothing
-// existing has been emptied.
+#include "simulator/OutputFile.h"
+
+// The output files of one run, claimed before any of them is emptied: each
+// name is opened without truncation, two outputs that are the same file are
+// refused, and so is an output that is the program's own standard output or
+// error stream; a regular file is locked (flock, exclusive, non-blocking)
+// for as long as the claims live, so that a second run cannot write into
+// it.  A refusal throws std::runtime_error with the message; the files this
+// object created itself are then removed again, and nothing existing has
+// been emptied.
 class OutputFileClaims {
 public:
   OutputFileClaims() = default;
@@ -20,19 +24,29 @@ public:
   OutputFileClaims(const OutputFileClaims&) = delete;
   OutputFileClaims& operator=(const OutputFileClaims&) = delete;
 
-  // Claims `name` for the output `kind` ("ASCII result file", ...).  Returns
-  // the path to create the file through: the claimed descriptor's, so that
-  // the file opened is the one checked and locked, or `name` itself for
-  // what is not a regular file (a device or a FIFO, which are not locked).
-  // `regularOnly` refuses anything but a regular file.
-  std::string Claim(const std::string& kind, const std::string& name, bool regularOnly);
+  // Claims `name` for the output `kind` ("ASCII result file", ...) and
+  // returns the claim's number for Stream(); the claimed descriptor is
+  // duplicated for the stream here, so that every descriptor the run's
+  // outputs need is had before any stream is made or file emptied.
+  // `regularOnly` refuses anything but a regular file; `example` is the
+  // option that a refusal suggests instead ("-a results.txt").
+  int Claim(const std::string& kind, const std::string& name, bool regularOnly,
+            const std::string& example);
+
+  // The stream that writes through the duplicate of claim `number`'s
+  // descriptor; the stream owns it from then on.  Once per claim.
+  std::unique_ptr<OutputFile> Stream(int number);
 
   // Creates `name` for an output asked for while the run goes on: it must
   // not exist yet, not even as a symbolic link.  The new file is locked
-  // like a claimed one and never removed by the claims.  Returns the path
-  // to open it through, or "" with errno saying why (EEXIST or ELOOP: the
-  // name exists; EWOULDBLOCK: another run took the new file first).
-  std::string ClaimNew(const std::string& kind, const std::string& name);
+  // like a claimed one and never removed by the claims.  Returns the stream
+  // to write it through, or null with errno saying why (EEXIST or ELOOP:
+  // the name exists; EWOULDBLOCK: another run took the new file first).
+  std::unique_ptr<OutputFile> ClaimNew(const std::string& kind, const std::string& name);
+
+  // Empties the claimed regular files that existed: called once every
+  // output is open, so that a refusal before leaves them as they were.
+  void Empty();
 
   // Every claimed file has been created: they are kept from now on.
   void Keep() { kept = true; }
@@ -41,12 +55,18 @@ public:
   // the claims are removed unless Keep() was called.
   void Release();
 
+  // For tests only: called with the name between the open of a claimed
+  // file and its lock, where another run may remove or replace it.
+  static void (*beforeLock)(const std::string& name);
+
 private:
   struct Entry {
     std::string kind;
     std::string name;
     int fd = -1;
+    int streamFd = -1;  // the stream's duplicate until Stream() hands it over
     bool created = false;
+    bool regular = false;
     // What removes a created file: its name, or the file a symbolic link
     // led to (the link is left); "" when it cannot be removed safely.
     std::string removePath;
@@ -55,7 +75,17 @@ private:
     bool identified = false;
   };
 
+  // How one attempt to claim a name ended.
+  enum class Attempt { Claimed, Moved };
+  Attempt TryClaim(Entry& entry, bool regularOnly, const std::string& example);
+  // The entry's own descriptor no longer is the file its name leads to.
+  static bool Moved(const Entry& entry);
+  // Closes the entry's descriptors, removing the file first when the claims
+  // made it, it is not kept and its path still leads to it.
+  void Drop(Entry& entry);
   [[noreturn]] void Refuse(const std::string& message);
+  // "Cannot create" with the reason `code`, taken at the call that failed.
+  [[noreturn]] void CannotCreate(const Entry& entry, int code);
 
   std::vector<Entry> entries;
   bool kept = false;

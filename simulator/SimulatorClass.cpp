@@ -20,7 +20,9 @@
 #include "reward/PVModel.h"
 #include "reward/PerformanceVariableNode.h"
 #include "simulator/DataPacket.h"
+#include "simulator/ErrnoKeepingBuffer.h"
 #include "simulator/EventList.h"
+#include "simulator/OutputFile.h"
 #include "simulator/OutputFileClaims.h"
 #include "simulator/PacketQueue.h"
 #include "simulator/StopSignals.h"
@@ -129,8 +131,7 @@ SimulatorClass::SimulatorClass(int argc, char** argv)
 {
   if (liveSimulator != nullptr) {
     throw std::logic_error(
-        "ERROR: Another simulator is alive in this process; the two would share one study "
-        "and its reward model");
+        "ERROR: Another simulator is alive in this process; the two would share one study and its reward model");
   }
   liveSimulator = this;
   SetDefaults();
@@ -174,61 +175,8 @@ void SimulatorClass::RefuseDegenerateSeed()
   }
 }
 
-// A trace asked for on the command line that cannot be written would be lost
-// without a word: refuse to start, as for the result files.
-static void RefuseUnopenedTrace(const TraceFile* sink, const std::string& fileName)
-{
-  if (sink->fileStream != nullptr && !sink->fileStream->is_open()) {
-    throw std::runtime_error("ERROR: Cannot create the trace file " + fileName);
-  }
-}
-
-// Opens a result file into `file` through its claimed path, or by its name
-// where that path cannot be opened (no /proc), and refuses to start when it
-// cannot be created or its header not written.  `file` is set before a
-// refusal, so that shutting down closes it.
-template <class Create>
-static void OpenResultFile(std::ofstream*& file, const std::string& path, const char* name,
-                           const char* kind, bool& outputFailed, Create create)
-{
-  file = create(path.c_str());
-  if (!file->is_open() && path != name) {
-    delete file;
-    file = create(name);
-  }
-  if (!file->is_open()) {
-    throw std::runtime_error(std::string("ERROR: Cannot create the ") + kind + " " + name);
-  }
-  if (file->fail()) {
-    outputFailed = true;  // reported here, not again when it is closed
-    throw std::runtime_error(SimulatorClass::WriteFailureText(kind, name));
-  }
-}
-
 void SimulatorClass::Build()
 {
-  // Every output is claimed, and refused when it cannot be written, before
-  // any of them is created or emptied.  Until Keep() below, a refusal
-  // removes the files the claims made and leaves existing ones untouched.
-  claims = new OutputFileClaims();
-  std::string asciiPath;
-  std::string binPath;
-  std::string textPath;
-  std::string xmlPath;
-  const bool traceToFiles = (textTrace || xmlTrace) && !traceFileName.empty();
-  if (asciiFileName != nullptr) {
-    asciiPath = claims->Claim("ASCII result file", asciiFileName, false);
-  }
-  if (binFileName != nullptr) {
-    binPath = claims->Claim("binary result file", binFileName, true);
-  }
-  if (traceToFiles && textTrace) {
-    textPath = claims->Claim("trace file", traceFileName + ".txt", false);
-  }
-  if (traceToFiles && xmlTrace) {
-    xmlPath = claims->Claim("trace file", traceFileName + ".xml", false);
-  }
-
   traceContainer = new TraceFileContainer();
   if (textTrace || xmlTrace) {
     traceContainer->setTraceLevel(traceLevel);
@@ -236,8 +184,9 @@ void SimulatorClass::Build()
   // Traces on the standard output are made where they always were, for the
   // order of the lines printed; they join the container once the run is
   // sure to start, so that a refused run writes no trace.
+  const bool traceToFiles = (textTrace || xmlTrace) && !traceFileName.empty();
   if (!traceToFiles) {
-    MakeTraceSinks(textPath, xmlPath);
+    MakeTraceSinks(nullptr, nullptr);
   }
 
   study = GenerateStudy();
@@ -250,8 +199,9 @@ void SimulatorClass::Build()
   pvNodes = pvModel->nodes;
   numPVs = pvModel->numNodes;
 
-  // A run that is refused here empties and leaves no file: these checks
-  // need the model, but come before the files are opened.
+  // What is refused without looking at the outputs is refused before any
+  // of them is claimed: such a run never holds, makes or removes a file
+  // that another run may be opening.
   RefuseOversizedReports();
   if (terminating == 0) {
     RefuseUnusableSteadyState();
@@ -260,18 +210,45 @@ void SimulatorClass::Build()
     throw std::runtime_error(NoListenPortText);
   }
 
-  // A result file that cannot be made would silently drop every
-  // observation of the run: refuse to start instead.
+  // Every output is opened, checked and locked before any is emptied: a
+  // refusal here (a file that cannot be made, one in use, descriptors run
+  // out) removes the files the claims made and leaves existing ones as
+  // they were.  The streams write through the claimed descriptors.
+  claims = new OutputFileClaims();
+  int asciiClaim = -1;
+  int binClaim = -1;
+  int textClaim = -1;
+  int xmlClaim = -1;
   if (asciiFileName != nullptr) {
-    OpenResultFile(asciiFile, asciiPath, asciiFileName, "ASCII result file", outputFailed,
-                   [this](const char* n) { return CreateAsciiFile(n); });
+    asciiClaim = claims->Claim("ASCII result file", asciiFileName, false, "-a results.txt");
   }
   if (binFileName != nullptr) {
-    OpenResultFile(binFile, binPath, binFileName, "binary result file", outputFailed,
-                   [this](const char* n) { return CreateBinFile(n); });
+    binClaim = claims->Claim("binary result file", binFileName, true, "-b results.bin");
+  }
+  if (traceToFiles && textTrace) {
+    textClaim = claims->Claim("trace file", traceFileName + ".txt", false, "-f trace");
+  }
+  if (traceToFiles && xmlTrace) {
+    xmlClaim = claims->Claim("trace file", traceFileName + ".xml", false, "-f trace");
+  }
+  claims->Empty();
+
+  // A result file whose header cannot be written would silently drop every
+  // observation of the run: refuse to start instead.  The stream is the
+  // simulator's before the check, so that shutting down closes it.
+  if (asciiClaim >= 0) {
+    asciiFile = claims->Stream(asciiClaim).release();
+    CreateAsciiFile(asciiFile);
+    RefuseUnwritten(asciiFile, "ASCII result file", asciiFileName);
+  }
+  if (binClaim >= 0) {
+    binFile = claims->Stream(binClaim).release();
+    CreateBinFile(binFile);
+    RefuseUnwritten(binFile, "binary result file", binFileName);
   }
   if (traceToFiles) {
-    MakeTraceSinks(textPath, xmlPath);
+    MakeTraceSinks(textClaim >= 0 ? claims->Stream(textClaim).release() : nullptr,
+                   xmlClaim >= 0 ? claims->Stream(xmlClaim).release() : nullptr);
   }
   claims->Keep();
   // The text trace, when present, is always the first sink.
@@ -350,12 +327,11 @@ void SimulatorClass::Build()
   TheDistribution->generator->srnd(static_cast<std::uint32_t>(seed == 0 ? DefaultSeed : seed));
 }
 
-void SimulatorClass::MakeTraceSinks(const std::string& textPath, const std::string& xmlPath)
+void SimulatorClass::MakeTraceSinks(OutputFile* textFile, OutputFile* xmlFile)
 {
   if (textTrace) {
-    if (!traceFileName.empty()) {
-      textTraceFile = new TraceFileZilvex(textPath.c_str());
-      RefuseUnopenedTrace(textTraceFile, traceFileName + ".txt");
+    if (textFile != nullptr) {
+      textTraceFile = new TraceFileZilvex(textFile);
     } else {
       std::cout << "Adding cout: " << std::endl;
       textTraceFile = new TraceFileZilvex(&std::cout);
@@ -363,13 +339,20 @@ void SimulatorClass::MakeTraceSinks(const std::string& textPath, const std::stri
     textTraceFile->setTraceLevel(traceLevel);
   }
   if (xmlTrace) {
-    if (!traceFileName.empty()) {
-      xmlTraceFile = new TraceFileXML(xmlPath.c_str());
-      RefuseUnopenedTrace(xmlTraceFile, traceFileName + ".xml");
+    if (xmlFile != nullptr) {
+      xmlTraceFile = new TraceFileXML(xmlFile);
     } else {
       xmlTraceFile = new TraceFileXML(&std::cout);
     }
     xmlTraceFile->setTraceLevel(traceLevel);
+  }
+}
+
+void SimulatorClass::RefuseUnwritten(const OutputFile* file, const char* kind, const char* name)
+{
+  if (file->fail()) {
+    outputFailed = true;  // reported here, not again when it is closed
+    throw std::runtime_error(WriteFailureText(kind, name, file->error()));
   }
 }
 
@@ -420,6 +403,9 @@ void SimulatorClass::Run()
     SteadyStateSimulation();
   }
   traceContainer->printFooter();
+  // The trace's last lines must have reached the standard output too.
+  std::cout.flush();
+  CheckTraceFiles();
   CloseResultAndTraceFiles();
   std::cout << "Actions fired: " << actionsFired << std::endl;
   const double used =
@@ -496,10 +482,21 @@ bool SimulatorClass::CheckTraceFiles()
   bool good = true;
   for (TraceFile* sink :
        {static_cast<TraceFile*>(textTraceFile), static_cast<TraceFile*>(xmlTraceFile)}) {
-    if (sink != nullptr && sink->fileStream != nullptr && sink->fileStream->fail()) {
-      good = CheckOutput(sink->fileStream, "trace file",
-                         (traceFileName + (sink == textTraceFile ? ".txt" : ".xml")).c_str())
-             && good;
+    if (sink == nullptr) {
+      continue;
+    }
+    if (sink->fileStream != nullptr) {
+      if (sink->fileStream->fail()) {
+        good = CheckOutput(sink->fileStream, "trace file",
+                           (traceFileName + (sink == textTraceFile ? ".txt" : ".xml")).c_str())
+               && good;
+      }
+    } else if (sink->out != nullptr && sink->out->fail()) {
+      // A trace on the standard output is lost as surely as one in a file.
+      if (const int code = ErrnoKeepingBuffer::StandardOutputFailure(); code != 0) {
+        errno = code;
+      }
+      good = CheckOutput(sink->out, "trace", "on the standard output") && good;
     }
   }
   return good;

@@ -1,7 +1,6 @@
 #ifndef ZILVEX_SIMULATOR_SIMULATORCLASS_H
 #define ZILVEX_SIMULATOR_SIMULATORCLASS_H
 
-#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "BaseClasses/List.h"
 #include "simulator/AffectsNode.h"
 #include "simulator/EventHandle.h"
+#include "simulator/OutputFile.h"
 #include "simulator/ProcessorClock.h"
 
 class BaseActionClass;
@@ -59,6 +59,7 @@ public:
   // signal N (the run's message has been printed).
   int ExitStatus() const;
 
+  // Kept in the interface for callers of their own (the programs never call it): ends the process.
   void HandleInvalidDistParams(BaseActionClass* action, const std::string& message);
   void DestructConnectivityList();
   void PrintConnectivityList(std::ostream* out);
@@ -77,7 +78,7 @@ public:
   TraceFileContainer* traceContainer;
   TraceFileZilvex* textTraceFile;
   TraceFileXML* xmlTraceFile;
-  int runStatus;
+  RunStatusValue runStatus;
 
   // --- Command line (SimulatorCommandLine.cpp) ---
   short ParseCommandLineOptions(int argc, char** argv);
@@ -146,18 +147,24 @@ public:
 
   // --- Result packets and the report schedule (SimulatorReports.cpp) ---
   DataPacket* CreateDataPacket(int count);
+  // Queues the current packets as a report and writes the reports due
+  // (true) or holds them back (false).  Once the run has stopped, the
+  // report is written at once.
   bool CheckReportSize(double cpu);
   int OutputThreadFunc();
+  // Kept in the interface for callers of their own: returns queued packets to the free queue.
   void ResetDataPacketBuffer();
   // Writes the reports still held back when a loop ends, to the result
   // files only, so that they hold every batch counted.
   void WriteHeldReports();
-  // Queues the `obs` batches held in the current packets as a report, when
-  // an error ends the run before their report is due.
-  void QueueCompletedBatches(int obs) noexcept;
+  // Queues the observations held in the current packets as a report, when
+  // an error ends the run before their report is due: `obs` of every reward
+  // variable or, when `counts` is given, counts[k] of variable k.
+  void QueueCompletedBatches(int obs, const int* counts = nullptr) noexcept;
   static unsigned long StaticOutputThreadFunc(void* simulator);
   static unsigned long StaticSocketThreadFunc(void* simulator);
   int SocketThreadFunc();
+  // (The three thread entries above are kept in the interface; no thread is started.)
 
   CpuTimer* cpuTimer;
   double cpuTime;
@@ -178,16 +185,23 @@ public:
   void OutputDataBinary(ZilvexSocket* socket, std::ostream* file, DataPacket* first,
                         DataPacket* second);
   void OutputDataCSV(std::ostream* file, DataPacket* first, DataPacket* second);
-  std::ofstream* CreateAsciiFile(const char* fileName);
-  void CloseAsciiFile(std::ofstream* file);
+  // The Create... forms write a new file's header lines into the stream
+  // on the claimed (and emptied) file.
+  void CreateAsciiFile(std::ostream* file);
+  void CloseAsciiFile(OutputFile* file);
   std::string CreateBinFileHeader(int fileVersion);
-  std::ofstream* CreateBinFile(const char* fileName);
-  void UpdateBinFileHeader(std::ofstream* file);
-  void CloseBinFile(std::ofstream* file);
+  void CreateBinFile(std::ostream* file);
+  void UpdateBinFileHeader(std::ostream* file);
+  void CloseBinFile(OutputFile* file);
   static std::string FormatValue(double value);
 
-  std::ofstream* asciiFile;
-  std::ofstream* binFile;
+  OutputFile* asciiFile;
+  OutputFile* binFile;
+  // Batches of a terminating run that the output step has written; those
+  // written before a detach command's file was made are not in that file,
+  // and its header does not count them.
+  int deliveredBatches = 0;
+  int binFileFirstBatch = 0;
 
   // --- Write failures of the output files (SimulatorResultFiles.cpp,
   // SimulatorClass.cpp) ---
@@ -196,10 +210,12 @@ public:
   // write the <kind> <name>: <reason>", stops the run before its next batch
   // and makes the exit status 1; later ones are not reported again.
   bool CheckOutput(const std::ios* stream, const char* kind, const char* name);
-  // "ERROR: Cannot write the <kind> <name>: <reason>", the reason from errno.
-  static std::string WriteFailureText(const char* kind, const char* name);
-  // The same for the binary file, when it is open, and for the trace
-  // files, whose writes are checked once a batch.
+  // "ERROR: Cannot write the <kind> <name>: <reason>", the reason from
+  // `code`, the errno of the call that failed.
+  static std::string WriteFailureText(const char* kind, const char* name, int code);
+  // The same for the binary file, when it is open, and for the traces
+  // (files, or the standard output: "ERROR: Cannot write the trace on the
+  // standard output: <reason>"), whose writes are checked once a batch.
   void CheckBinFile();
   bool CheckTraceFiles();
   bool outputFailed = false;  // a result or trace file could not be written
@@ -220,7 +236,7 @@ public:
   // file must be new: an existing file, a symbolic link (which would lead to
   // some other file) or a FIFO is never opened, let alone truncated.  The
   // file is locked until the run's outputs are released.
-  std::ofstream* OpenDetachFile(const std::string& name);
+  OutputFile* OpenDetachFile(const std::string& name);
   // A send to, or a poll or read of, the manager's connection failed (the
   // reason in errno): the run stops, and ends with exit status 1 unless the
   // manager had quit.
@@ -240,9 +256,11 @@ private:
   // --- Start-up, run and shut-down (SimulatorClass.cpp) ---
   void SetDefaults();
   void Build();
-  // The trace sinks asked for: on the claimed files' paths, or on the
-  // standard output when no trace file name is given.
-  void MakeTraceSinks(const std::string& textPath, const std::string& xmlPath);
+  // The trace sinks asked for: on the claimed files' streams (which they
+  // take), or on the standard output when no trace file name is given.
+  void MakeTraceSinks(OutputFile* textFile, OutputFile* xmlFile);
+  // Start-up refusal: a result file whose header could not be written.
+  void RefuseUnwritten(const OutputFile* file, const char* kind, const char* name);
   void Shutdown();
   void RewriteAndCloseBinFile();
   // Start-up refusal: a seed that leaves the generator in its zero state.
@@ -282,6 +300,8 @@ private:
   // --- Result packets and the report schedule (SimulatorReports.cpp) ---
   // A new processor-time count and empty result packets.
   void StartReportCounting();
+  // Puts the current packets into the full queue and takes fresh ones.
+  void QueueCurrentPackets();
 };
 
 // The study factory of the model the program is built with.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "simulator/LeadingNumber.h"
@@ -18,8 +19,11 @@
 namespace {
 
 // A manager that stops reading must not hold the run's only thread for
-// ever: a send that cannot go on for this long fails and stops the run.
-constexpr int SendTimeoutMs = 60000;
+// ever: a message it has not taken whole within this long fails and stops
+// the run.
+constexpr int SendLimitMs = 60000;
+// Shortens that limit for the tests, which cannot wait a minute.
+constexpr const char* SendLimitVariable = "ZILVEX_TEST_SEND_LIMIT_MS";
 // Command 3's text: at most this many bytes, read for at most this long.
 constexpr int CommandTextLimit = 512;
 constexpr int CommandTextDeadlineMs = 10000;
@@ -27,10 +31,32 @@ constexpr int PortCount = 65536;
 
 enum class Command { Handled, NoByte, Detached };
 
+// The limit in milliseconds: SendLimitMs unless the tests' variable gives a
+// positive number.
+int MessageSendLimitMs()
+{
+  const char* text = std::getenv(SendLimitVariable);
+  if (text != nullptr) {
+    const LeadingNumber number = LeadingNumber::Read(text);
+    if (number.fitsInt && number.value > 0) {
+      return static_cast<int>(number.value);
+    }
+  }
+  return SendLimitMs;
+}
+
+// A send waiting for the manager gives up soon after a stop signal: the run
+// must end, and the report still goes to the files.
+bool StopAsked()
+{
+  return StopSignals::Received() != 0;
+}
+
 // The handshake and the answer to every known command: length 10, code,
 // command, process id; each field a send of its own.
 void SendReply(SimulatorClass& sim, ZilvexSocket* socket, unsigned char code, unsigned char command)
 {
+  socket->StartMessage();
   sim.OutputInt(socket, nullptr, 10);
   sim.OutputByte(socket, nullptr, static_cast<char>(code));
   sim.OutputByte(socket, nullptr, static_cast<char>(command));
@@ -61,35 +87,39 @@ bool RenewListenSocket(ZilvexSocket*& socket)
 // Limit of a detach text that gives no count of batches.
 constexpr int KeepLimit = -1;
 
-// Splits "name;limit;;" at ';', skipping empty pieces: the first piece is the
-// file name, the second the batch limit.  A missing limit is 0 (no limit); a
-// limit that is not a count of batches (no digits, negative, beyond the int
-// range) is KeepLimit: the run keeps its own.  Leading digits followed by
-// text are read as on the command line.
+// Reads "name;limit;;" by position: the text up to the first ';' is the
+// file name (empty: no file), the text up to the next ';' the batch limit.
+// An empty or missing limit is 0 (no limit); a limit that is not a count
+// of batches (no digits, negative, beyond the int range) is KeepLimit: the
+// run keeps its own.  Leading digits followed by text are read as on the
+// command line.
 void ParseDetachText(const char* text, std::string& name, int& limit)
 {
-  name.clear();
+  const std::string all(text);
+  const size_t nameEnd = all.find(';');
+  name = all.substr(0, nameEnd);
   limit = 0;
-  int piece = 0;
-  const char* at = text;
-  while (*at != '\0') {
-    const char* end = std::strchr(at, ';');
-    const size_t length = end != nullptr ? static_cast<size_t>(end - at) : std::strlen(at);
-    if (length > 0) {
-      const std::string word(at, length);
-      if (piece == 0) {
-        name = word;
-      } else if (piece == 1) {
-        const LeadingNumber number = LeadingNumber::Read(word.c_str());
-        limit = number.fitsInt && number.value >= 0 ? static_cast<int>(number.value) : KeepLimit;
-      }
-      ++piece;
-    }
-    if (end == nullptr) {
-      break;
-    }
-    at = end + 1;
+  if (nameEnd == std::string::npos) {
+    return;
   }
+  const std::string word = all.substr(nameEnd + 1, all.find(';', nameEnd + 1) - (nameEnd + 1));
+  if (!word.empty()) {
+    const LeadingNumber number = LeadingNumber::Read(word.c_str());
+    limit = number.fitsInt && number.value >= 0 ? static_cast<int>(number.value) : KeepLimit;
+  }
+}
+
+// A control character (bytes 1 to 31, 127) in a name the peer sent: such a
+// name is garbage or a trap for whoever lists the directory.
+bool HasControlCharacter(const std::string& name)
+{
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The peer's bytes as they may go to a terminal: control characters,
@@ -113,35 +143,44 @@ std::string Escaped(const std::string& text)
 
 }  // namespace
 
-std::ofstream* SimulatorClass::OpenDetachFile(const std::string& name)
+OutputFile* SimulatorClass::OpenDetachFile(const std::string& name)
 {
   // Locked at once, like the files of the command line, so that a second
   // run naming it is refused for as long as this run writes it.
-  const std::string path = claims->ClaimNew("binary result file", name);
-  if (path.empty() && (errno == EEXIST || errno == ELOOP)) {
+  std::unique_ptr<OutputFile> file = claims->ClaimNew("binary result file", name);
+  if (file == nullptr && (errno == EEXIST || errno == ELOOP)) {
     std::cerr << "!! The detach command's file \"" << Escaped(name)
               << "\" exists already: it is left untouched and no binary result file is written"
               << std::endl;
     return nullptr;
   }
-  std::ofstream* file = nullptr;
-  if (!path.empty()) {
-    // Through the descriptor, the stream opens the very file just made, even
-    // if the name has been pointed elsewhere since; never by the name again.
-    file = CreateBinFile(path.c_str());
-    if (!file->is_open()) {
-      delete file;
-      file = nullptr;
-    }
-  }
   if (file == nullptr) {
     std::cerr << "!! Cannot create the detach command's file \"" << Escaped(name)
               << "\": no binary result file is written" << std::endl;
+    return nullptr;
   }
-  return file;
+  // The file gets the reports from here on, and its header counts those.
+  binFileFirstBatch = deliveredBatches;
+  // The stream writes through the descriptor of the very file just made,
+  // even if the name has been pointed elsewhere since.
+  CreateBinFile(file.get());
+  return file.release();
 }
 
 namespace {
+
+// The detach command's file, or nothing (null, with one "!!" line).
+OutputFile* OpenNamedDetachFile(SimulatorClass& sim, const std::string& name)
+{
+  if (HasControlCharacter(name)) {
+    std::cerr
+        << "!! The detach command's file \"" << Escaped(name)
+        << "\" has a control character in its name: it is refused and no binary result file is written"
+        << std::endl;
+    return nullptr;
+  }
+  return sim.OpenDetachFile(name);
+}
 
 Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
 {
@@ -177,7 +216,7 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
     // file (no name, a refused one, one that cannot be made) leaves the
     // batch limit alone: lifting it would run for ever, writing nothing.
     if (sim.binFileName == nullptr && !name.empty()) {
-      if (std::ofstream* file = sim.OpenDetachFile(name)) {
+      if (OutputFile* file = OpenNamedDetachFile(sim, name)) {
         if (limit != KeepLimit) {
           sim.maxBatches = limit;
         }
@@ -276,7 +315,8 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
         std::cerr << "!! Failed to accept the simulation manager's connection.  errno="
                   << ZilvexSocket::LastError() << std::endl;
       } else {
-        connection->SetSendTimeout(SendTimeoutMs);
+        connection->SetSendTimeout(MessageSendLimitMs());
+        connection->SetSendStop(StopAsked);
         SendReply(*this, connection, 255, 1);
         accepted = true;
       }
@@ -331,7 +371,12 @@ void SimulatorClass::ManagerLinkFailed()
     return;
   }
   if (code == EAGAIN || code == EWOULDBLOCK) {
-    linkFailure = "the manager accepted nothing for " + std::to_string(SendTimeoutMs / 1000) + " s";
+    const int limit = MessageSendLimitMs();
+    linkFailure =
+        "the manager did not take a whole message within "
+        + (limit % 1000 == 0 ? std::to_string(limit / 1000) + " s" : std::to_string(limit) + " ms");
+  } else if (code == EINTR && StopSignals::Received() != 0) {
+    linkFailure = "a stop signal came while the manager took nothing";
   } else if (code == 0) {
     linkFailure = "the connection was closed";
   } else {

@@ -26,13 +26,8 @@ void SimulatorClass::StartReportCounting()
   squaresPacket = CreateDataPacket(numPVs);
 }
 
-bool SimulatorClass::CheckReportSize(double cpu)
+void SimulatorClass::QueueCurrentPackets()
 {
-  if (simMgrSocket != nullptr) {
-    ListenToSimMgr(simMgrSocket);
-  }
-  const double ratio = cpu / outputCount;
-
   // The queue owns them now: a failed allocation below must not leave them
   // owned twice.
   fullQueue->Put(sumPacket);
@@ -47,6 +42,29 @@ bool SimulatorClass::CheckReportSize(double cpu)
   if (squaresPacket == nullptr) {
     squaresPacket = CreateDataPacket(numPVs);
   }
+}
+
+bool SimulatorClass::CheckReportSize(double cpu)
+{
+  if (runStatus == Stopped) {
+    // The run has stopped, yet its closing lines count these observations:
+    // they are written at once, and not to a manager that quit or whose
+    // link failed.
+    QueueCurrentPackets();
+    ++outputCount;
+    if (managerQuit || !linkFailure.empty()) {
+      WriteHeldReports();
+    } else {
+      OutputThreadFunc();
+    }
+    return true;
+  }
+  if (simMgrSocket != nullptr) {
+    ListenToSimMgr(simMgrSocket);
+  }
+  const double ratio = cpu / outputCount;
+
+  QueueCurrentPackets();
 
   if (ratio < 0.2 && outputCount > 10) {
     const int queued = fullQueue->Size();
@@ -78,6 +96,9 @@ int SimulatorClass::OutputThreadFunc()
       OutputDataCSV(asciiFile, sums, nullptr);
       CheckOutput(asciiFile, "ASCII result file", asciiFileName);
     }
+    if (terminating != 0 && sums->numPVs > 0) {
+      deliveredBatches += sums->counts[0];
+    }
     freeQueue->Put(sums);
     freeQueue->Put(squares);
   }
@@ -103,14 +124,20 @@ void SimulatorClass::WriteHeldReports()
   simMgrSocket = manager;
 }
 
-void SimulatorClass::QueueCompletedBatches(int obs) noexcept
+void SimulatorClass::QueueCompletedBatches(int obs, const int* counts) noexcept
 {
-  if (obs <= 0 || sumPacket == nullptr || squaresPacket == nullptr) {
+  if (sumPacket == nullptr || squaresPacket == nullptr) {
     return;
   }
+  bool held = false;
   for (int k = 0; k < numPVs; ++k) {
-    sumPacket->counts[k] = obs;
-    squaresPacket->counts[k] = obs;
+    const int count = counts != nullptr ? counts[k] : obs;
+    sumPacket->counts[k] = count;
+    squaresPacket->counts[k] = count;
+    held = held || count > 0;
+  }
+  if (!held) {
+    return;
   }
   // A packet the full queue has no room for stays the simulator's.
   if (fullQueue->Put(sumPacket)) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "simulator/DataPacket.h"
+#include "simulator/OutputFile.h"
 #include "simulator/SimulatorClass.h"
 #include "simulator/net/ZilvexSocket.h"
 
@@ -114,6 +115,7 @@ void SimulatorClass::OutputCPUTime(ZilvexSocket* socket, double seconds)
   if (socket == nullptr) {
     return;
   }
+  socket->StartMessage();
   OutputInt(socket, nullptr, 12);
   OutputByte(socket, nullptr, static_cast<char>(0xFE));
   OutputByte(socket, nullptr, static_cast<char>(clientID));
@@ -137,6 +139,9 @@ void SimulatorClass::OutputDataBinary(ZilvexSocket* socket, std::ostream* file, 
         values += p->counts[k];
       }
     }
+  }
+  if (socket != nullptr) {
+    socket->StartMessage();
   }
   OutputInt(socket, file, static_cast<int>(9 + 7LL * entries + 8LL * values));
   OutputByte(socket, file, static_cast<char>(clientID));
@@ -244,9 +249,8 @@ void SimulatorClass::OutputDataCSV(std::ostream* file, DataPacket* first, DataPa
   file->flush();
 }
 
-std::ofstream* SimulatorClass::CreateAsciiFile(const char* fileName)
+void SimulatorClass::CreateAsciiFile(std::ostream* file)
 {
-  std::ofstream* file = new std::ofstream(fileName, std::ios::out | std::ios::trunc);
   *file << "#ZILVEX_SIM_ASCII_FILE,"
         << "ZILVEX_VER=" << ZilvexVersion << ","
         << "FILE_VER=" << 1 << ","
@@ -255,10 +259,9 @@ std::ofstream* SimulatorClass::CreateAsciiFile(const char* fileName)
         << "RANDOMGEN=" << to_string(rngType) << "\n";
   *file << "#FORMAT: (PV ID Number),(PV Value)\n";
   file->flush();
-  return file;
 }
 
-void SimulatorClass::CloseAsciiFile(std::ofstream* file)
+void SimulatorClass::CloseAsciiFile(OutputFile* file)
 {
   *file << "#META_DATA,"
         << "BATCHES=" << numBatches << "\n";
@@ -273,7 +276,8 @@ std::string SimulatorClass::CreateBinFileHeader(int fileVersion)
   text += ",EXPERIMENTS=" + std::to_string(static_cast<std::uint32_t>(experiment));
   const std::string optional[3] = {
       ",SEED=" + std::to_string(static_cast<std::uint32_t>(seed == 0 ? 31415 : seed)),
-      ",RANDOMGEN=" + to_string(rngType), ",BATCHES=" + std::to_string(numBatches) + ","};
+      ",RANDOMGEN=" + to_string(rngType),
+      ",BATCHES=" + std::to_string(numBatches - binFileFirstBatch) + ","};
   for (const std::string& piece : optional) {
     if (text.size() + piece.size() > static_cast<size_t>(BinHeaderSize - 1)) {
       break;
@@ -285,17 +289,14 @@ std::string SimulatorClass::CreateBinFileHeader(int fileVersion)
   return text;
 }
 
-std::ofstream* SimulatorClass::CreateBinFile(const char* fileName)
+void SimulatorClass::CreateBinFile(std::ostream* file)
 {
-  std::ofstream* file =
-      new std::ofstream(fileName, std::ios::out | std::ios::trunc | std::ios::binary);
   const std::string header = CreateBinFileHeader(1);
   file->write(header.data(), static_cast<std::streamsize>(header.size()));
   file->flush();
-  return file;
 }
 
-void SimulatorClass::UpdateBinFileHeader(std::ofstream* file)
+void SimulatorClass::UpdateBinFileHeader(std::ostream* file)
 {
   const std::string header = CreateBinFileHeader(1);
   file->seekp(0, std::ios::beg);
@@ -304,16 +305,14 @@ void SimulatorClass::UpdateBinFileHeader(std::ofstream* file)
   file->flush();
 }
 
-void SimulatorClass::CloseBinFile(std::ofstream* file)
+void SimulatorClass::CloseBinFile(OutputFile* file)
 {
   UpdateBinFileHeader(file);
   file->close();
 }
 
-std::string SimulatorClass::WriteFailureText(const char* kind, const char* name)
+std::string SimulatorClass::WriteFailureText(const char* kind, const char* name, int code)
 {
-  // Taken right after the failed operation, errno still says why.
-  const int code = errno;
   return std::string("ERROR: Cannot write the ") + kind + " " + (name != nullptr ? name : "") + ": "
          + (code != 0 ? std::strerror(code) : "unknown error");
 }
@@ -324,7 +323,10 @@ bool SimulatorClass::CheckOutput(const std::ios* stream, const char* kind, const
     return true;
   }
   if (!outputFailed) {
-    const std::string text = WriteFailureText(kind, name);
+    // A stream on a claimed file kept the errno of the call that failed.
+    const auto* file = dynamic_cast<const OutputFile*>(stream);
+    const std::string text =
+        WriteFailureText(kind, name, file != nullptr && file->error() != 0 ? file->error() : errno);
     outputFailed = true;
     std::cout.flush();
     std::cerr << text << std::endl;

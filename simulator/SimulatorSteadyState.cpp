@@ -3,7 +3,9 @@
 // variable has a window that is closed, recorded and slid forward every time
 // the simulated time passes its end.
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -50,8 +52,7 @@ std::string SteadyStateRefusal(PerformanceVariableNode** nodes, int count)
     }
   }
   if (steadyNodes == 0) {
-    return "ERROR: The model has no steady-state reward variable; steady-state simulation (-t 0) "
-           "has nothing to observe";
+    return "ERROR: The model has no steady-state reward variable; steady-state simulation (-t 0) has nothing to observe";
   }
   return std::string();
 }
@@ -113,6 +114,20 @@ void SimulatorClass::SteadyStateSimulation()
   const size_t countsSize = static_cast<size_t>(numPVs > 0 ? numPVs : 1);
   std::vector<int> sumCounts(countsSize, 0);
   std::vector<int> squareCounts(countsSize, 0);
+  // An error that ends the run (an invalid distribution parameter, memory
+  // running out) keeps the windows closed since the last report: they are
+  // queued, and written before the files are closed.
+  struct KeepClosedWindows {
+    SimulatorClass& sim;
+    const std::vector<int>& counts;
+    const int exceptions = std::uncaught_exceptions();
+    ~KeepClosedWindows()
+    {
+      if (std::uncaught_exceptions() > exceptions) {
+        sim.QueueCompletedBatches(0, counts.data());
+      }
+    }
+  } keep{*this, sumCounts};
 
   now = 0.0;
   GenerateCompleteEventListSS();
@@ -181,9 +196,8 @@ void SimulatorClass::SteadyStateSimulation()
     }
   }
 
-  if (runStatus != Stopped) {
-    SendSSResults(sumCounts.data(), squareCounts.data());
-  }
+  // The windows closed since the last report, however the run ended.
+  SendSSResults(sumCounts.data(), squareCounts.data());
   WriteHeldReports();
 
   EndLoop();
@@ -196,10 +210,10 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int*
   // and close again for ever.
   if (!std::isfinite(now)) {
     std::ostringstream text;
-    text << "ERROR: The next event is at time " << now << "; steady-state reward variable "
-         << DescribeWindow(nodes[batchEndHeap->Min()])
-         << " would close and slide its window for ever; steady-state simulation (-t 0) cannot go "
-            "on";
+    text
+        << "ERROR: The next event is at time " << now << "; steady-state reward variable "
+        << DescribeWindow(nodes[batchEndHeap->Min()])
+        << " would close and slide its window for ever; steady-state simulation (-t 0) cannot go on";
     EndRefusedRun(*this, sumCounts, squareCounts, text.str());
   }
   while (now >= batchEndHeap->MinKey()) {
@@ -210,26 +224,24 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int*
     if (count != -1) {
       // Completes the window with the state that held since the last firing.
       node->Accumulate(node->stop + 1.0, BaseModelClass::LastActionTime, pvModel->lastFiredAction);
-      if (sumCounts[k] == reportSize && runStatus != Stopped) {
+      // Also once the run has stopped (during an earlier report of this
+      // check): the files get every window closed before the run ends.
+      if (sumCounts[k] == reportSize) {
         SendSSResults(sumCounts, squareCounts);
       }
-      // A run stopped during an earlier report of this check has no room
-      // left in the row: the observation is dropped.
-      if (sumCounts[k] < reportSize) {
-        sumPacket->Value(k, sumCounts[k]) = node->sum;
-        sumCounts[k] += 1;
-        squaresPacket->Value(k, squareCounts[k]) = node->sumOfSquares;
-        squareCounts[k] += 1;
-      }
+      sumPacket->Value(k, sumCounts[k]) = node->sum;
+      sumCounts[k] += 1;
+      squaresPacket->Value(k, squareCounts[k]) = node->sumOfSquares;
+      squareCounts[k] += 1;
       node->Reset();
     }
     // At times this large a slide can round back to the same end: the
     // window would be closed for ever.
     if (!(node->stop > closing)) {
-      EndRefusedRun(*this, sumCounts, squareCounts,
-                    "ERROR: Steady-state reward variable " + DescribeWindow(node) +
-                        " no longer moves forward when its window slides; steady-state simulation (-t 0) "
-                        "cannot go on");
+      EndRefusedRun(
+          *this, sumCounts, squareCounts,
+          "ERROR: Steady-state reward variable " + DescribeWindow(node)
+              + " no longer moves forward when its window slides; steady-state simulation (-t 0) cannot go on");
     }
     batchEndHeap->ChangeKey(k, node->stop);
     batchCountHeap->ChangeKey(k, count + 1);
@@ -239,7 +251,10 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int*
 
 void SimulatorClass::SendSSResults(int* sumCounts, int* squareCounts)
 {
-  if (runStatus == Stopped) {
+  // A stopped run reports the observations it holds, and nothing when it
+  // holds none.
+  if (runStatus == Stopped
+      && std::all_of(sumCounts, sumCounts + numPVs, [](int count) { return count == 0; })) {
     return;
   }
   for (int k = 0; k < numPVs; ++k) {

@@ -108,7 +108,8 @@ void SimulatorClass::TerminatingSimulation()
     if (limitReached && runStatus == Running) {
       runStatus = Finishing;
     }
-    if (obs == reportSize || limitReached) {
+    // So does a trace file that failed: the closing lines count this batch.
+    if (obs == reportSize || runStatus != Running) {
       for (int k = 0; k < numPVs; ++k) {
         sumPacket->counts[k] = obs;
         squaresPacket->counts[k] = obs;

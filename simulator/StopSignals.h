@@ -3,11 +3,13 @@
 
 // SIGINT, SIGTERM and SIGHUP ask a run to stop: the handler only records
 // the first signal, and the simulation loops end at their next batch
-// boundary, so that the result files are finished and closed.  Each
-// handler is reset when it runs: a second signal of the same kind ends the
-// process at once.  A signal the program was started with ignored (nohup)
-// stays ignored.  SIGPIPE and SIGXFSZ are ignored, so that a write to a
-// FIFO without reader or past a file-size limit fails and is reported.
+// boundary, so that the result files are finished and closed.  A repeat of
+// a signal within one second of its first delivery is the same request
+// (timeout(1) sends it to the program and then to its process group, within
+// microseconds); a repeat after that ends the process at once.  A signal the
+// program was started with ignored (nohup) stays ignored.  SIGPIPE and
+// SIGXFSZ are ignored, so that a write to a FIFO without reader or past a
+// file-size limit fails and is reported.
 class StopSignals {
 public:
   // Installs the handlers (the program entry does, once).
@@ -16,7 +18,7 @@ public:
   // The number of the first stop signal received, or 0.
   static int Received();
 
-  // Forgets a received signal (for tests).
+  // Forgets the received signals (for tests).
   static void Clear();
 };
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <iostream>
 
+#include "simulator/ErrnoKeepingBuffer.h"
 #include "simulator/SimulatorClass.h"
 #include "simulator/StandardStreams.h"
 #include "simulator/StopSignals.h"
@@ -15,6 +16,9 @@ int main(int argc, char** argv)
   StandardStreams::ReopenClosed();
   StopSignals::Install();
   std::ios::sync_with_stdio(false);
+  // A trace on the standard output that cannot be written is reported with
+  // the reason of its first failure.
+  ErrnoKeepingBuffer::KeepStandardOutputFailures();
   try {
     NetworkInitializer network;
     SimulatorClass simulator(argc, argv);

@@ -6,7 +6,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
@@ -148,21 +147,39 @@ bool ZilvexSocket::Select(int milliseconds)
   return result > 0 && (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
+namespace {
+
+// How often a waiting send asks whether to stop, and how long it still
+// waits for a peer that is merely slow once a stop has been asked for.
+constexpr int StopPollMs = 100;
+constexpr int StopGraceMs = 300;
+
+}  // namespace
+
 int ZilvexSocket::Send(const char* data, int n)
 {
+  const bool blocking = (::fcntl(sock, F_GETFL, 0) & O_NONBLOCK) == 0;
+  const bool limited = sendLimitMs >= 0;
+  const Clock::time_point deadline =
+      messageStarted ? messageDeadline : Clock::now() + std::chrono::milliseconds(sendLimitMs);
   // A stream send may accept fewer bytes than offered; every byte must go
   // out.  MSG_NOSIGNAL: a peer that has gone away must not kill the
-  // process with SIGPIPE, the failed send is reported instead.
+  // process with SIGPIPE, the failed send is reported instead.  The waits
+  // are polls of our own (MSG_DONTWAIT), so that a deadline bounds the
+  // whole message and a stop is noticed while the peer takes nothing.
   int sent = 0;
   while (sent < n) {
-    ssize_t result = ::send(sock, data + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
+    ssize_t result =
+        ::send(sock, data + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (result < 0 && errno == EINTR) {
       continue;
     }
-    if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)
-        && (::fcntl(sock, F_GETFL, 0) & O_NONBLOCK) == 0) {
-      // On a blocking socket this is the send time-out running out: the
-      // peer has stopped reading.  Later sends must not wait again for it.
+    if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && blocking) {
+      if (WaitUntilWritable(deadline, limited)) {
+        continue;
+      }
+      // Out of time, or stopped: the peer has stopped reading.  Later sends
+      // must not wait again for it.
       const int code = errno;
       ::shutdown(sock, SHUT_WR);
       errno = code;
@@ -176,12 +193,62 @@ int ZilvexSocket::Send(const char* data, int n)
   return sent;
 }
 
+bool ZilvexSocket::WaitUntilWritable(Clock::time_point deadline, bool limited)
+{
+  for (;;) {
+    if (sendStop != nullptr && !stopSeen && sendStop()) {
+      stopSeen = true;
+      stopDeadline = Clock::now() + std::chrono::milliseconds(StopGraceMs);
+    }
+    Clock::time_point end = deadline;
+    bool bounded = limited;
+    int code = EAGAIN;
+    if (stopSeen && (!bounded || stopDeadline < end)) {
+      end = stopDeadline;
+      bounded = true;
+      code = EINTR;
+    }
+    int wait = -1;
+    if (bounded) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (left <= 0) {
+        errno = code;
+        return false;
+      }
+      wait = static_cast<int>(left);
+    }
+    if (sendStop != nullptr && !stopSeen && (wait < 0 || wait > StopPollMs)) {
+      wait = StopPollMs;
+    }
+    pollfd entry{};
+    entry.fd = sock;
+    entry.events = POLLOUT;
+    const int ready = ::poll(&entry, 1, wait);
+    if (ready > 0) {
+      return true;  // room, or an error the next send reports
+    }
+    if (ready < 0 && errno != EINTR) {
+      return false;
+    }
+  }
+}
+
 bool ZilvexSocket::SetSendTimeout(int milliseconds)
 {
-  timeval limit{};
-  limit.tv_sec = milliseconds / 1000;
-  limit.tv_usec = (milliseconds % 1000) * 1000;
-  return ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit)) == 0;
+  sendLimitMs = milliseconds >= 0 ? milliseconds : -1;
+  return true;
+}
+
+void ZilvexSocket::StartMessage()
+{
+  messageStarted = sendLimitMs >= 0;
+  messageDeadline = Clock::now() + std::chrono::milliseconds(sendLimitMs);
+}
+
+void ZilvexSocket::SetSendStop(bool (*stop)())
+{
+  sendStop = stop;
 }
 
 int ZilvexSocket::Recv(char* buffer, int n)

@@ -1,6 +1,8 @@
 #ifndef ZILVEX_SIMULATOR_NET_ZILVEXSOCKET_H
 #define ZILVEX_SIMULATOR_NET_ZILVEXSOCKET_H
 
+#include <chrono>
+
 // A TCP (IPv4) socket with fixed error texts.  The texts of the last failed
 // operation stay readable through GetErrorString: the manager link uses them
 // to tell a failed poll or read from a peer that merely has nothing to say.
@@ -32,10 +34,20 @@ public:
   // With a deadline (milliseconds, -1 for none) the receive also ends when
   // it has passed; what arrived by then is kept.
   int RecvBlock(char* buffer, int n, const char* terminator, int deadline = -1);
-  // Bounds every send: a send that cannot go on for this long fails, and the
-  // sending direction is shut so that later sends fail at once (a stream cut
-  // in the middle of a field cannot be resumed).
+  // Bounds the sending of a message: the sends after StartMessage must all
+  // be done within this many milliseconds of it (without StartMessage, each
+  // send on its own), however much of it the peer takes meanwhile.  A send
+  // that runs out of time fails (EAGAIN), and the sending direction is shut
+  // so that later sends fail at once (a stream cut in the middle of a field
+  // cannot be resumed).
   bool SetSendTimeout(int milliseconds);
+  // Starts the time of the message whose sends follow.
+  void StartMessage();
+  // While a send waits for the peer to take more, `stop` is asked several
+  // times a second; once it says yes, the send gets at most a short grace
+  // for the peer to catch up, then fails (EINTR) and shuts the sending
+  // direction as above.
+  void SetSendStop(bool (*stop)());
   bool Connect(const char* host, int port);
   int NonBlocking(bool on);
   const char* GetErrorString() const { return errorString; }
@@ -47,10 +59,22 @@ public:
   const char* errorString;
 
 private:
+  using Clock = std::chrono::steady_clock;
+
+  // Waits until the socket can take more bytes: false, with errno EAGAIN at
+  // the deadline or EINTR after a stop, when it must not wait longer.
+  bool WaitUntilWritable(Clock::time_point deadline, bool limited);
   void ShutdownAndClose();
   // Keeps the text of a failed operation and reports it with the code on
   // the error stream.
   void Fail(const char* text, int code);
+
+  int sendLimitMs = -1;  // -1: sends wait as long as it takes
+  bool messageStarted = false;
+  Clock::time_point messageDeadline;
+  bool (*sendStop)() = nullptr;
+  bool stopSeen = false;
+  Clock::time_point stopDeadline;
 };
 
 #endif  // ZILVEX_SIMULATOR_NET_ZILVEXSOCKET_H

@@ -52,11 +52,9 @@ TraceFile::TraceFile() : traceLevel(1), fileStream(nullptr), out(nullptr)
   TraceLevel = 1;
 }
 
-TraceFile::TraceFile(const char* fileName)
-  : traceLevel(1), fileStream(new std::ofstream(fileName, std::ios::out | std::ios::trunc)),
-    out(fileStream)
-{
-}
+TraceFile::TraceFile(const char* fileName) : TraceFile(new OutputFile(fileName)) {}
+
+TraceFile::TraceFile(OutputFile* file) : traceLevel(1), fileStream(file), out(file) {}
 
 TraceFile::TraceFile(std::ostream* stream) : traceLevel(1), fileStream(nullptr), out(stream) {}
 

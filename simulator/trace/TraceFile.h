@@ -2,9 +2,10 @@
 #define ZILVEX_SIMULATOR_TRACE_TRACEFILE_H
 
 #include <cstdarg>
-#include <fstream>
 #include <ostream>
 #include <string>
+
+#include "simulator/OutputFile.h"
 
 class BaseActionClass;
 class BaseModelClass;
@@ -33,6 +34,8 @@ public:
   TraceFile();
   explicit TraceFile(const char* fileName);
   explicit TraceFile(std::ostream* stream);
+  // Writes into `file`, a stream on a claimed file, which the sink takes.
+  explicit TraceFile(OutputFile* file);
   virtual ~TraceFile();
 
   TraceFile(const TraceFile&) = delete;
@@ -54,7 +57,7 @@ public:
   int getTraceLevel() const { return traceLevel; }
 
   int traceLevel;
-  std::ofstream* fileStream;
+  OutputFile* fileStream;  // the sink's own file, or null
   std::ostream* out;
 };
 

@@ -95,6 +95,11 @@ TraceFileXML::TraceFileXML(std::ostream* stream)
 {
 }
 
+TraceFileXML::TraceFileXML(OutputFile* file)
+  : TraceFile(file), batchCount(-1), fireTime(0.0), documentOpen(false)
+{
+}
+
 TraceFileXML::~TraceFileXML() = default;
 
 bool TraceFileXML::addState(const char* name)

@@ -21,6 +21,7 @@ public:
   TraceFileXML();
   explicit TraceFileXML(const char* fileName);
   explicit TraceFileXML(std::ostream* stream);
+  explicit TraceFileXML(OutputFile* file);
   ~TraceFileXML() override;
 
   void printHeader(PVModel* pv) override;

@@ -34,6 +34,11 @@ TraceFileZilvex::TraceFileZilvex(std::ostream* stream) : TraceFile(stream)
   trout = out;
 }
 
+TraceFileZilvex::TraceFileZilvex(OutputFile* file) : TraceFile(file)
+{
+  trout = out;
+}
+
 TraceFileZilvex::~TraceFileZilvex()
 {
   // The base deletes the file stream; Traceprintf must not keep writing to

@@ -13,6 +13,7 @@ public:
   TraceFileZilvex();
   explicit TraceFileZilvex(const char* fileName);
   explicit TraceFileZilvex(std::ostream* stream);
+  explicit TraceFileZilvex(OutputFile* file);
   ~TraceFileZilvex() override;
 
   void printHeader(PVModel* pv) override;

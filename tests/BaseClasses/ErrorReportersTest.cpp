@@ -47,9 +47,9 @@ TEST(ErrorReportersDeathTest, FatalReporters)
     MemoryAllocationError();
     ADD_FAILURE() << "no exception";
   } catch (const std::bad_alloc& error) {
-    EXPECT_STREQ(error.what(),
-                 "Insufficient Memory to allocate dynamic data structures from heap "
-                 "memory\nExiting program...");
+    EXPECT_STREQ(
+        error.what(),
+        "Insufficient Memory to allocate dynamic data structures from heap memory\nExiting program...");
   }
   EXPECT_DEATH(InvalidStructType(),
                "ArrayType is invalid for struct element\npreparing to segfault\n");

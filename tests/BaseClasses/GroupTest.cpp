@@ -433,9 +433,16 @@ std::vector<std::string> runGroup(const std::vector<MemberSpec>& specs, double u
   return log;
 }
 
+// Counts the walks that bind the members' calls directly.
+struct CountingProbe {
+  static inline int typedWalks = 0;
+  static void typedWalk() { typedWalks++; }
+};
+
 // A group of one final member class makes the same calls, in the same
 // order, draws the same variate and chooses the same member as a plain one;
-// after a member of another class joins it, it still does.
+// after a member of another class joins it, it still does.  Its three walks
+// bind the calls directly while every member is of that class.
 TEST(TypedPostselectGroupTest, CallsAndChoiceMatchAPlainGroup)
 {
   const std::vector<std::vector<MemberSpec>> cases = {
@@ -448,9 +455,13 @@ TEST(TypedPostselectGroupTest, CallsAndChoiceMatchAPlainGroup)
     for (double u : {0.0, 0.4, 0.99}) {
       for (bool addOther : {false, true}) {
         SCOPED_TRACE(testing::Message() << "case " << c << ", u " << u << ", other " << addOther);
-        EXPECT_EQ((runGroup<FinalLoggedMember, TypedPostselectGroup<FinalLoggedMember>>(cases[c], u,
-                                                                                        addOther)),
-                  (runGroup<LoggedMember, PostselectGroup>(cases[c], u, addOther)));
+        const int before = CountingProbe::typedWalks;
+        EXPECT_EQ(
+            (runGroup<FinalLoggedMember, TypedPostselectGroup<FinalLoggedMember, CountingProbe>>(
+                cases[c], u, addOther)),
+            (runGroup<LoggedMember, PostselectGroup>(cases[c], u, addOther)));
+        // Enabled alone runs before the member of another class joins.
+        EXPECT_EQ(CountingProbe::typedWalks - before, addOther ? 1 : 3);
       }
     }
   }

@@ -199,9 +199,9 @@ TEST(BaseStateVariableClassTest, OutOfRangeIndexReportsAndReturnsNull)
         "!! BaseStateVariableClass::getEnabledAction(int):  EnabledAction index out of bounds\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(sv.getAffectingAction(i), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "!! BaseStateVariableClass::getAffectingAction(int):  AffectingAction index out of "
-              "bounds\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "!! BaseStateVariableClass::getAffectingAction(int):  AffectingAction index out of bounds\n");
   }
 }
 

@@ -2,10 +2,13 @@
 // (mode 0): the same chosen step and the same first-level values, to the
 // bit, in the initial state and in states reached by random sequences of
 // attack-step outcomes.  One model serves all states, so the cached
-// decision reuses what it solved in earlier states, as in a run.
+// decision reuses what it solved in earlier states, as in a run.  The
+// full-tree mode, which builds and evaluates every outcome instead of
+// searching, is the reference for both at horizon 3: the same step, and
+// its plan's expected values to the bit.
 //
 // The plain search at the models' horizon of 5 takes seconds per state, so
-// the initial state is checked at horizon 5 and the random states at
+// the initial state is checked at horizons 5 and 3 and the random states at
 // horizon 3, every tenth also at 4.  ZILVEX_FULL_IDENTITY=1 in the
 // environment checks every state at horizon 5 (minutes);
 // ZILVEX_IDENTITY_STATES=n checks only the first n of the 200 random states
@@ -60,6 +63,21 @@ Decision decide(TALVEKModel& m, std::vector<unsigned char>& state, int mode)
   return d;
 }
 
+// The full-tree decision in `state`: the step taken and its plan's
+// payoff, cost and detection (the tree keeps no attractiveness: 0).
+Candidate decideByTree(TALVEKModel& m, std::vector<unsigned char>& state, Step** chosen)
+{
+  m.SetState(state.data());
+  m.recalculateAdversaryDecisionWeights(TALVEKModel::FullTree);
+  const StateLookAheadNode* at = m.decisionTree.current;
+  *chosen = m.decisionTree.bestNextStep();
+  const Candidate c{*chosen != nullptr ? (*chosen)->attackStepIndex : -1,
+                    {0, at->expectedPayoff, at->expectedCost, at->expectedDetection}};
+  m.decisionTree.reset(&m);  // frees the tree's nodes now
+  m.SetState(state.data());
+  return c;
+}
+
 void expectSameDecision(TALVEKModel& m, std::vector<unsigned char>& state, int horizon)
 {
   SCOPED_TRACE(::testing::Message() << "horizon " << horizon);
@@ -71,6 +89,20 @@ void expectSameDecision(TALVEKModel& m, std::vector<unsigned char>& state, int h
       << fast.chosen->attackStepName << " instead of " << plain.chosen->attackStepName;
   EXPECT_FALSE(plain.firstLevel.empty());
   EXPECT_TRUE(fast.firstLevel == plain.firstLevel);
+
+  // A horizon-5 tree keeps millions of nodes, each with a copy of the state
+  // (gigabytes), and horizon-4 trees would double the test's time: the tree
+  // is the reference at horizon 3, in every state checked.
+  if (horizon > 3)
+    return;
+  Step* treeChosen = nullptr;
+  const Candidate tree = decideByTree(m, state, &treeChosen);
+  EXPECT_EQ(treeChosen, plain.chosen);
+  Candidate plan{-1, {0, 0, 0, 0}};
+  for (Candidate c : plain.firstLevel)
+    if (c.row == plain.chosen->attackStepIndex)
+      plan = {c.row, {0, c.values[1], c.values[2], c.values[3]}};
+  EXPECT_TRUE(tree == plan);
 }
 
 // Applies 1 to 10 outcomes, each of an attack step applicable at that point.
@@ -101,6 +133,7 @@ void checkModel()
   {
     SCOPED_TRACE("initial state");
     expectSameDecision(m, initial, 5);
+    expectSameDecision(m, initial, 3);  // with the tree
   }
 
   int states = 200;

@@ -366,11 +366,10 @@ TEST(StrongFirewallsStudy, FactoryAndMessages)
   study->overrideGVs("d:x:1");
   char name[] = "rate";
   EXPECT_EQ(study->GetGVValue(name), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "!! SystemConfiguration_StrongFirewallsStudRangeStudy::OverrideGVValue: Global "
-            "Variable x does not exist.\n"
-            "!! SystemConfiguration_StrongFirewallsStudRangeStudy::GetGVValue: Global Variable "
-            "rate does not exist.\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "!! SystemConfiguration_StrongFirewallsStudRangeStudy::OverrideGVValue: Global Variable x does not exist.\n"
+      "!! SystemConfiguration_StrongFirewallsStudRangeStudy::GetGVValue: Global Variable rate does not exist.\n");
 
   DestructStudy();
   EXPECT_EQ(GlobalStudyPtr, nullptr);

@@ -106,8 +106,8 @@ TEST(WeakFirewallsBuiltModel, ConfigurationDifferences)
   BaseStudyClass* study = GenerateStudy();
   testing::internal::CaptureStderr();
   study->overrideGVs("d:x:1");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "!! SystemConfiguration_WeakFirewallsStudRangeStudy::OverrideGVValue: Global Variable "
-            "x does not exist.\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "!! SystemConfiguration_WeakFirewallsStudRangeStudy::OverrideGVValue: Global Variable x does not exist.\n");
   DestructStudy();
 }

@@ -355,8 +355,7 @@ TEST(PerformanceVariableNodeDeathTest, ImpulseDependencyOnAnUndefinedImpulseEnds
         node.AddImpulseModelDependency("Cell", &undefined);
       },
       testing::ExitedWithCode(1),
-      "Model Dependency requested on undefined impulse\\.  Check code generator\\.  "
-      "Error code GP0001\\.\n");
+      "Model Dependency requested on undefined impulse\\.  Check code generator\\.  Error code GP0001\\.\n");
 }
 
 TEST(PerformanceVariableNode, AddImpulseRecordsTheActionAndItsModelOnce)

@@ -36,8 +36,7 @@ const char* const Usage =
     "-n <num>: Num observations sent in 1 update to SimMgr. (default=1000)\n"
     "-N <num>: Maximum number of batches to run (default=infinite)\n"
     "-p <num>: Communication port of network server (default=10000)\n"
-    "-r <num>: Random Number Generator (0 = Lagged Fibonacci[default], 1 = Tausworthe, 2 = "
-    "Mersenne Twister\n"
+    "-r <num>: Random Number Generator (0 = Lagged Fibonacci[default], 1 = Tausworthe, 2 = Mersenne Twister\n"
     "-s <num>: Random Number Seed (31415[default])\n"
     "-t <num>: Simulation Type (1 = Terminating[default] 0 = Steady State)\n"
     "-w: Simulator will wait to send output until socket connection is established.\n"
@@ -64,9 +63,9 @@ TEST(EndToEnd, RunsTheTestModelAndWritesTheAsciiFile)
 
   const std::vector<std::string> ascii = Lines(r.File("out.txt"));
   ASSERT_EQ(ascii.size(), 2u + 9u + 1u) << "3 variables x 3 batches";
-  EXPECT_EQ(ascii[0],
-            "#ZILVEX_SIM_ASCII_FILE,ZILVEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,"
-            "RANDOMGEN=Lagged Fibonacci");
+  EXPECT_EQ(
+      ascii[0],
+      "#ZILVEX_SIM_ASCII_FILE,ZILVEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,RANDOMGEN=Lagged Fibonacci");
   EXPECT_EQ(ascii[1], "#FORMAT: (PV ID Number),(PV Value)");
   for (int i = 0; i < 9; ++i) {
     EXPECT_TRUE(std::regex_match(ascii[static_cast<size_t>(2 + i)],

@@ -57,9 +57,9 @@ TEST(SimulatorLifecycle, SecondLiveSimulatorIsRefusedUntilTheFirstIsGone)
         try {
           MakeSimulator({"-N", "1"});
         } catch (const std::logic_error& e) {
-          EXPECT_STREQ(e.what(),
-                       "ERROR: Another simulator is alive in this process; the two would share one "
-                       "study and its reward model");
+          EXPECT_STREQ(
+              e.what(),
+              "ERROR: Another simulator is alive in this process; the two would share one study and its reward model");
           throw;
         }
       },

@@ -36,9 +36,9 @@ TEST(ResultMessages, DataMessageByteLayoutAndAsciiLines)
 
   std::ostringstream binary;
   sim->OutputDataBinary(nullptr, &binary, &packet, nullptr);
-  EXPECT_EQ(Hex(binary.str()),
-            "00 00 00 20 03 00 02 00 01 00 00 01 00 00 00 02 3F E0 00 00 00 00 00 00 "
-            "3F F0 00 00 00 00 00 00");
+  EXPECT_EQ(
+      Hex(binary.str()),
+      "00 00 00 20 03 00 02 00 01 00 00 01 00 00 00 02 3F E0 00 00 00 00 00 00 3F F0 00 00 00 00 00 00");
   std::ostringstream ascii;
   sim->OutputDataCSV(&ascii, &packet, nullptr);
   EXPECT_EQ(ascii.str(), "0,0.5\n0,1.0\n");
@@ -66,9 +66,9 @@ TEST(ResultMessages, SecondPacketEntriesFollowWithKindTwo)
   squares.Value(0, 0) = 4.0;
   std::ostringstream binary;
   sim->OutputDataBinary(nullptr, &binary, &sums, &squares);
-  EXPECT_EQ(Hex(binary.str()),
-            "00 00 00 27 00 00 00 00 02 00 00 01 00 00 00 01 40 00 00 00 00 00 00 00 "
-            "00 00 02 00 00 00 01 40 10 00 00 00 00 00 00");
+  EXPECT_EQ(
+      Hex(binary.str()),
+      "00 00 00 27 00 00 00 00 02 00 00 01 00 00 00 01 40 00 00 00 00 00 00 00 00 00 02 00 00 00 01 40 10 00 00 00 00 00 00");
   std::ostringstream ascii;
   sim->OutputDataCSV(&ascii, &sums, &squares);
   EXPECT_EQ(ascii.str(), "0,2.0,4.0\n");
@@ -123,8 +123,7 @@ TEST(ResultFiles, BinaryHeaderIs256BytesEndingWithTwoCommas)
   auto sim = MakeSimulator({"-N", "1", "-s", "0"});
   const std::string header = sim->CreateBinFileHeader(1);
   const std::string text =
-      "ZILVEX_SIM_BIN_FILE,256,ZILVEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,"
-      "RANDOMGEN=Lagged Fibonacci,BATCHES=0,,";
+      "ZILVEX_SIM_BIN_FILE,256,ZILVEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,RANDOMGEN=Lagged Fibonacci,BATCHES=0,,";
   ASSERT_EQ(header.size(), 256u);
   EXPECT_EQ(header.substr(0, text.size()), text);
   EXPECT_EQ(header.find_first_not_of('\0', text.size()), std::string::npos);

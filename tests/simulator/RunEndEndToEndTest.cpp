@@ -13,9 +13,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,7 +144,17 @@ TEST(WriteFailure, FileSizeLimitStopsTheRunAndTheOtherFilesAreClosed)
        "trace file tr.txt",
        false},
   };
-  for (const Case& c : cases) {
+  // With -n 1 every batch is reported at once; with -n 7 the failure
+  // comes between reports.
+  std::vector<Case> runs;
+  for (const char* reportSize : {"1", "7"}) {
+    for (Case c : cases) {
+      c.args[1] = reportSize;
+      runs.push_back(c);
+    }
+  }
+  for (const Case& c : runs) {
+    SCOPED_TRACE("-n " + c.args[1]);
     TempDir dir;
     Child child(dir.path, c.args, [&c] {
       rlimit limit{16384, 16384};
@@ -167,35 +180,137 @@ TEST(WriteFailure, FileSizeLimitStopsTheRunAndTheOtherFilesAreClosed)
       EXPECT_EQ(bin.headerBatches, ascii.closingBatches);
       EXPECT_EQ(bin.variableZero, ascii.closingBatches);
       EXPECT_TRUE(bin.whole);
+      EXPECT_TRUE(
+          FilesHoldWhatTheyCount(child.File("out.txt"), child.File("out.bin"), kTestVariables));
     }
   }
 }
 
 TEST(WriteFailure, FifoWhoseReaderLeavesStopsTheRunAndTheBinaryFileIsClosed)
 {
-  TempDir dir;
-  const std::string fifo = dir.path + "/fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // The reader takes a few lines and leaves while the run goes on.
-  std::thread reader([&fifo] {
-    const int fd = open(fifo.c_str(), O_RDONLY);
-    char buffer[100];
-    if (fd >= 0) {
-      (void)!read(fd, buffer, sizeof buffer);
-      close(fd);
+  for (const char* reportSize : {"1", "7"}) {
+    SCOPED_TRACE(std::string("-n ") + reportSize);
+    TempDir dir;
+    const std::string fifo = dir.path + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The reader takes a few lines and leaves while the run goes on.
+    std::thread reader([&fifo] {
+      const int fd = open(fifo.c_str(), O_RDONLY);
+      char buffer[100];
+      if (fd >= 0) {
+        (void)!read(fd, buffer, sizeof buffer);
+        close(fd);
+      }
+    });
+    Child child(dir.path, {"-n", reportSize, "-a", "fifo", "-b", "out.bin"},
+                [] { signal(SIGPIPE, SIG_DFL); });
+    const bool ended = child.Wait();
+    reader.join();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(child.ExitCode(), 1);
+    EXPECT_EQ(child.Err(), "ERROR: Cannot write the ASCII result file fifo: Broken pipe\n");
+    const BinaryFile bin(child.File("out.bin"));
+    EXPECT_TRUE(bin.whole);
+    EXPECT_GT(bin.headerBatches, 0);
+    EXPECT_EQ(bin.variableZero, bin.headerBatches);
+    EXPECT_TRUE(BinaryHoldsWhatItCounts(child.File("out.bin"), kTestVariables));
+  }
+}
+
+TEST(TraceFailure, EndsTheRunAndTheFilesHoldEveryBatchTheyCount)
+{
+  // A trace that fails between two reports of 7 batches: the batches since
+  // the last report are written too, since the closing lines count them.
+  // A trace on the standard output is treated as a trace file.
+  enum class Target { Limit, FileFifo, StdoutFifo, StdoutFull };
+  struct Case {
+    const char* label;
+    std::vector<std::string> trace;
+    Target target;
+    std::string err;
+  };
+  const std::string onStdout = "ERROR: Cannot write the trace on the standard output: ";
+  const std::vector<Case> cases = {
+      {"file-size limit",
+       {"-m", "-l", "4", "-f", "tr"},
+       Target::Limit,
+       "ERROR: Cannot write the trace file tr.txt: File too large\n"},
+      {"FIFO whose reader leaves",
+       {"-m", "-l", "4", "-f", "tr"},
+       Target::FileFifo,
+       "ERROR: Cannot write the trace file tr.txt: Broken pipe\n"},
+      {"standard output on a FIFO whose reader leaves",
+       {"-m", "-l", "4"},
+       Target::StdoutFifo,
+       onStdout + "Broken pipe\n"},
+      {"text trace on /dev/full",
+       {"-m"},
+       Target::StdoutFull,
+       onStdout + "No space left on device\n"},
+      {"XML trace on /dev/full",
+       {"-x"},
+       Target::StdoutFull,
+       onStdout + "No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const std::string fifo = dir / "tr.txt";
+    const bool onFifo = c.target == Target::FileFifo || c.target == Target::StdoutFifo;
+    std::thread reader;
+    if (onFifo) {
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      // The reader takes some of the trace and leaves while the run goes on.
+      reader = std::thread([&fifo] {
+        const int fd = open(fifo.c_str(), O_RDONLY);
+        char buffer[4096];
+        if (fd >= 0) {
+          // Some batches in: the trace header alone would fail the first.
+          ssize_t got = 1;
+          for (size_t taken = 0; taken < 65536 && got > 0; taken += static_cast<size_t>(got))
+            got = read(fd, buffer, sizeof buffer);
+          close(fd);
+        }
+      });
     }
-  });
-  Child child(dir.path, {"-n", "1", "-a", "fifo", "-b", "out.bin"},
-              [] { signal(SIGPIPE, SIG_DFL); });
-  const bool ended = child.Wait();
-  reader.join();
-  ASSERT_TRUE(ended);
-  EXPECT_EQ(child.ExitCode(), 1);
-  EXPECT_EQ(child.Err(), "ERROR: Cannot write the ASCII result file fifo: Broken pipe\n");
-  const BinaryFile bin(child.File("out.bin"));
-  EXPECT_TRUE(bin.whole);
-  EXPECT_GT(bin.headerBatches, 0);
-  EXPECT_EQ(bin.variableZero, bin.headerBatches);
+    std::vector<std::string> args = {"-n", "7", "-a", "out.txt", "-b", "out.bin"};
+    args.insert(args.end(), c.trace.begin(), c.trace.end());
+    Child child(dir.path, args, [&c, &fifo] {
+      signal(SIGPIPE, SIG_DFL);
+      if (c.target == Target::Limit) {
+        rlimit limit{16384, 16384};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      if (c.target == Target::StdoutFifo || c.target == Target::StdoutFull) {
+        const int fd = open(c.target == Target::StdoutFifo ? fifo.c_str() : "/dev/full", O_WRONLY);
+        dup2(fd, 1);
+        close(fd);
+      }
+    });
+    const bool ended = child.Wait();
+    if (onFifo) {
+      // A reader still waiting for a writer is let go.
+      const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0)
+        close(fd);
+      reader.join();
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(child.ExitCode(), 1);
+    EXPECT_EQ(child.Err(), c.err);
+    EXPECT_EQ(child.Out().find("GOOD EXIT"), std::string::npos);
+    const AsciiFile ascii(child.File("out.txt"));
+    if (c.target == Target::StdoutFull) {
+      EXPECT_EQ(ascii.closingBatches, 1) << "the trace failed before the first batch ended";
+    } else {
+      EXPECT_GT(ascii.closingBatches, 7);
+      if (c.target == Target::Limit) {
+        EXPECT_NE(ascii.closingBatches % 7, 0) << "a partial report was due";
+      }
+    }
+    EXPECT_TRUE(
+        FilesHoldWhatTheyCount(child.File("out.txt"), child.File("out.bin"), kTestVariables));
+  }
 }
 
 TEST(RunError, BatchesCompletedBeforeAnErrorAreWrittenWithTheClosingLines)
@@ -217,6 +332,7 @@ TEST(RunError, BatchesCompletedBeforeAnErrorAreWrittenWithTheClosingLines)
   EXPECT_EQ(bin.headerBatches, ascii.closingBatches);
   EXPECT_EQ(bin.variableZero, ascii.closingBatches);
   EXPECT_TRUE(bin.whole);
+  EXPECT_TRUE(FilesHoldWhatTheyCount(child.File("out.txt"), child.File("out.bin"), kTestVariables));
 }
 
 TEST(WriteFailure, BinaryFileThatCannotSeekIsRefusedAtStartUp)
@@ -259,7 +375,89 @@ TEST(StopSignal, FinishesTheBatchWritesEveryReportAndExitsWith128PlusN)
   }
 }
 
-TEST(StopSignal, SecondSignalOfTheKindEndsTheProcessAtOnce)
+// The absolute path of `name` on PATH, or "".
+std::string OnPath(const std::string& name)
+{
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = dir + "/" + name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return "";
+}
+
+TEST(StopSignal, RunsBoundedByTimeoutCloseTheirFilesWhole)
+{
+  // timeout(1) signals the program, then its whole process group: two
+  // deliveries within microseconds, one request.  Many short runs at once
+  // catch a second delivery that lands after the first was handled.
+  const std::string timeout = OnPath("timeout");
+  ASSERT_FALSE(timeout.empty()) << "timeout(1) from coreutils";
+  constexpr int kRunsPerSignal = 6;
+  struct Run {
+    int signal;
+    TempDir dir;
+    std::unique_ptr<ChildProcess> child;
+  };
+  std::vector<std::unique_ptr<Run>> runs;
+  const std::vector<std::pair<int, std::string>> signals = {
+      {SIGINT, "INT"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}};
+  for (const auto& [signal, name] : signals) {
+    for (int i = 0; i < kRunsPerSignal; ++i) {
+      auto run = std::make_unique<Run>();
+      run->signal = signal;
+      run->child = std::make_unique<ChildProcess>(
+          run->dir.path, timeout,
+          std::vector<std::string>{"--preserve-status", "-k", "10", "-s", name, "0.6",
+                                   ENGINE_TEST_SIM, "-n", "7", "-a", "out.txt", "-b", "out.bin"});
+      runs.push_back(std::move(run));
+    }
+  }
+  int started = 0;
+  for (const auto& run : runs) {
+    SCOPED_TRACE("signal " + std::to_string(run->signal));
+    ASSERT_TRUE(run->child->Wait(20000));
+    // On a busy machine the signal may come before the program has set up
+    // its handlers, which it does before it makes any file: nothing to
+    // check then.
+    if (!std::filesystem::exists(run->dir / "out.txt"))
+      continue;
+    ++started;
+    // timeout(1) exits with 128 + N whether the program did or was killed.
+    EXPECT_EQ(run->child->ExitCode(), 128 + run->signal) << run->child->Err();
+    const std::string ascii = run->child->File("out.txt");
+    const size_t count = ascii.rfind("#META_DATA,BATCHES=");
+    const std::string batches = count == std::string::npos ? "" : ascii.substr(count + 19);
+    EXPECT_EQ(run->child->Err(), "Stopped by signal " + std::to_string(run->signal) + " after "
+                                     + batches.substr(0, batches.find('\n')) + " replications\n")
+        << "not killed by the second delivery";
+    EXPECT_TRUE(FilesHoldWhatTheyCount(ascii, run->child->File("out.bin"), kTestVariables));
+  }
+  EXPECT_GE(started, kRunsPerSignal);
+}
+
+TEST(StopSignal, RepeatWithinASecondIsTheSameRequest)
+{
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    TempDir dir;
+    Child child(dir.path, {"-n", "7", "-a", "out.txt", "-b", "out.bin"});
+    ASSERT_TRUE(GrowsPast(dir / "out.txt", 4096)) << signal;
+    kill(child.pid, signal);
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    kill(child.pid, signal);
+    ASSERT_TRUE(child.Wait()) << signal;
+    EXPECT_EQ(child.ExitCode(), 128 + signal) << signal;
+    EXPECT_EQ(child.Err().rfind("Stopped by signal " + std::to_string(signal) + " after ", 0), 0u)
+        << child.Err();
+    EXPECT_TRUE(
+        FilesHoldWhatTheyCount(child.File("out.txt"), child.File("out.bin"), kTestVariables));
+  }
+}
+
+TEST(StopSignal, RepeatAfterASecondEndsTheProcessAtOnce)
 {
   // Writing to a FIFO nobody reads, the run cannot finish its files.
   TempDir dir;
@@ -278,9 +476,13 @@ TEST(StopSignal, SecondSignalOfTheKindEndsTheProcessAtOnce)
   ASSERT_GE(queued, nearlyFull);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   kill(child.pid, SIGTERM);
-  EXPECT_FALSE(child.Wait(300)) << "the first signal waits for the blocked write";
+  kill(child.pid, SIGTERM);
+  EXPECT_FALSE(child.Wait(1200))
+      << "the first signal waits for the blocked write; the repeat within the second changes nothing";
+  const auto repeated = Clock::now();
   kill(child.pid, SIGTERM);
   ASSERT_TRUE(child.Wait());
+  EXPECT_LT(Clock::now() - repeated, std::chrono::seconds(1));
   EXPECT_TRUE(WIFSIGNALED(child.status));
   EXPECT_EQ(WTERMSIG(child.status), SIGTERM);
   close(reader);
@@ -290,7 +492,8 @@ TEST(StopSignal, SignalIgnoredAtStartStaysIgnored)
 {
   // As under nohup: SIGHUP changes nothing, SIGTERM still stops the run.
   TempDir dir;
-  Child child(dir.path, {"-n", "7", "-a", "out.txt"}, [] { signal(SIGHUP, SIG_IGN); });
+  Child child(dir.path, {"-n", "7", "-a", "out.txt", "-b", "out.bin"},
+              [] { signal(SIGHUP, SIG_IGN); });
   ASSERT_TRUE(GrowsPast(dir / "out.txt", 4096));
   kill(child.pid, SIGHUP);
   EXPECT_FALSE(child.Wait(300));
@@ -298,6 +501,7 @@ TEST(StopSignal, SignalIgnoredAtStartStaysIgnored)
   ASSERT_TRUE(child.Wait());
   EXPECT_EQ(child.ExitCode(), 128 + SIGTERM);
   EXPECT_EQ(child.Err().rfind("Stopped by signal 15 after ", 0), 0u) << child.Err();
+  EXPECT_TRUE(FilesHoldWhatTheyCount(child.File("out.txt"), child.File("out.bin"), kTestVariables));
 }
 
 TEST(SharedFile, TwoOutputsOfOneRunOnOneFileAreRefusedAndTheFileIsKept)
@@ -355,9 +559,9 @@ TEST(SharedFile, RefusedRunRemovesOnlyWhatItMadeAndKeepsTheUsersLink)
     Child child(dir.path, {"-N", "1", "-a", c.throughLink ? "link.csv" : "tgt.csv", "-b", "adir"});
     ASSERT_TRUE(child.Wait());
     EXPECT_EQ(child.ExitCode(), 1);
-    EXPECT_EQ(child.Err(),
-              "ERROR: The binary result file adir must be a regular file: its header "
-              "is rewritten after every report\n");
+    EXPECT_EQ(
+        child.Err(),
+        "ERROR: The binary result file adir must be a regular file: its header is rewritten after every report\n");
     struct stat info {};
     if (c.throughLink) {
       ASSERT_EQ(lstat((dir / "link.csv").c_str(), &info), 0) << "the link is kept";
@@ -411,6 +615,7 @@ TEST(SharedFile, SecondRunOnAFileInUseIsRefusedAndLeavesItUntouched)
   EXPECT_EQ(bin.variableZero, ascii.closingBatches);
   EXPECT_TRUE(bin.whole);
   EXPECT_EQ(first.File("r.txt").rfind("#ZILVEX_SIM_ASCII_FILE,", 0), 0u);
+  EXPECT_TRUE(FilesHoldWhatTheyCount(first.File("r.txt"), first.File("r.bin"), kTestVariables));
 }
 
 TEST(TraceRefusal, NeitherTraceFileIsCreatedOrEmptiedWhenOneCannotBe)
@@ -420,7 +625,7 @@ TEST(TraceRefusal, NeitherTraceFileIsCreatedOrEmptiedWhenOneCannotBe)
   Child fresh(dir.path, {"-N", "1", "-m", "-x", "-f", "t"});
   ASSERT_TRUE(fresh.Wait());
   EXPECT_EQ(fresh.ExitCode(), 1);
-  EXPECT_EQ(fresh.Err(), "ERROR: Cannot create the trace file t.xml\n");
+  EXPECT_EQ(fresh.Err(), "ERROR: Cannot create the trace file t.xml: Is a directory\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "t.txt")) << "not left behind";
 
   FILE* f = std::fopen((dir / "t.txt").c_str(), "w");
@@ -505,10 +710,11 @@ TEST(ReportSize, LargestReportThatFitsOneMessageIsNamed)
                                    {"-N", "1", "-n", std::to_string(largest + 1), "-a", "out.txt"},
                                    "env -u SIMTEST");
   EXPECT_EQ(refused.code, 1);
-  EXPECT_EQ(refused.err, "ERROR: -n " + std::to_string(largest + 1) +
-                             " is too large: a report of the 3 reward variables must fit one data message, so this "
-                             "model allows at most -n " +
-                             std::to_string(largest) + "\n");
+  EXPECT_EQ(
+      refused.err,
+      "ERROR: -n " + std::to_string(largest + 1)
+          + " is too large: a report of the 3 reward variables must fit one data message, so this model allows at most -n "
+          + std::to_string(largest) + "\n");
   EXPECT_EQ(refused.out.find("Preparing to run"), std::string::npos);
 
   RunResult accepted =

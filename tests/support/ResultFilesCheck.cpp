@@ -81,10 +81,11 @@ BinaryResults::BinaryResults(const std::string& b)
       p += 7;
       if (first < 0)
         first = count;
-      if (count != first || p + 8 * static_cast<size_t>(count) > at + length) {
+      if (p + 8 * static_cast<size_t>(count) > at + length) {
         ok = false;
         break;
       }
+      evenCounts = evenCounts && count == first;
       for (long k = 0; k < count; ++k, p += 8) {
         const std::uint64_t bits = BigEndian(b, p, 8);
         double value;
@@ -107,6 +108,9 @@ testing::AssertionResult BinaryHoldsWhatItCounts(const std::string& bytes, int v
   const BinaryResults bin(bytes);
   if (!bin.whole)
     return testing::AssertionFailure() << "the binary file holds " << bin.fault;
+  if (!bin.evenCounts)
+    return testing::AssertionFailure()
+           << "a message of the binary file has entries of different counts";
   if (bin.headerBatches != bin.messageBatches)
     return testing::AssertionFailure() << "the binary header says BATCHES=" << bin.headerBatches
                                        << " but its messages carry " << bin.messageBatches;

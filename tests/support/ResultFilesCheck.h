@@ -24,13 +24,16 @@ struct AsciiResults {
 
 // A binary result (or detach) file: the header's batch count (-1 without
 // one), the replications its data messages carry (the count of each
-// message's first entry, added up), the observations in file order, and
-// whether the messages are well formed and fill the file exactly.
+// message's first entry, added up), the observations in file order, whether
+// the messages are well formed and fill the file exactly, and whether every
+// entry of a message has the same count (as each report of a terminating
+// run; a steady-state report gives each variable its own).
 struct BinaryResults {
   long headerBatches = -1;
   long messageBatches = 0;
   std::vector<Observation> observations;
   bool whole = true;
+  bool evenCounts = true;
   std::string fault;  // what is malformed, when `whole` is false
   explicit BinaryResults(const std::string& bytes);
 };

@@ -11,6 +11,7 @@
 // state variable's value bytes; it is what CurrentState writes, SetState
 // reads, CompareState compares and the decision cache uses as key.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -209,6 +210,24 @@ private:
     return a > best || (std::fabs(a - best) <= kTieTolerance && bestIdle < idle);
   }
 
+  // Adds one outcome of a row, of probability p and detection chance d, to
+  // the row's plan: at the last level (`next` null) the payoff `reached` in
+  // the outcome's state, below it the best continuation `next` from there.
+  // The one order of these sums, which the search and the tree modes share,
+  // so that they agree to the bit.
+  static void addOutcome(Plan& plan, double p, double d, double reached, const Plan* next)
+  {
+    if (next == nullptr) {
+      plan.payoff += p * reached;
+      plan.detection += p * d;
+      return;
+    }
+    plan.payoff += p * next->payoff;
+    plan.cost += p * next->cost;
+    plan.idle = std::min(plan.idle, next->idle);
+    plan.detection += p * (1 - (1 - d) * (1 - next->detection));
+  }
+
   // Calls visit(row index, row) for each attack step applicable in the
   // current state, in table order.
   template <class Visit>
@@ -254,7 +273,8 @@ private:
   void initMembers();
   void prepareScratch(int bytes, int levels);
   unsigned char* scratchLevel(int level);
-  // Both run under the caller's ValueCellMap::Scope.
+  // Both run under the caller's ValueCellMap::Scope; decideBounded serves
+  // every mode but Cached.
   void decideCached();
   void decideBounded(int mode);
   // A new search tree and a search of `horizon` steps from the current
@@ -277,6 +297,9 @@ private:
   // whether they took a candidate.
   bool buildTree(StateLookAheadNode* node, int h, int depth, int* idleDepth);
   bool traverseTree(StateLookAheadNode* node, int h, int depth, int* idleDepth);
+  // The best plan recorded in `node`, with the idle depth its evaluation
+  // gave, as a continuation for addOutcome.
+  static Plan nodePlan(const StateLookAheadNode* node, int idle);
   // Records `plan` as the best of `node` when it beats the best so far.
   bool takeForNode(StateLookAheadNode* node, const Plan& plan, double* best, int* idleDepth);
   // The plan of the attack step whose children below a node run from

@@ -1,10 +1,8 @@
 // The decision modes on `decisionTree`: the plain search recorded there,
 // the full outcome tree and the path-attractiveness bounds.
 
-#include <algorithm>
 #include <cfloat>
 #include <climits>
-#include <set>
 
 #include "BaseClasses/ZilvexAssert.h"
 #include "BaseClasses/atomic/talvek/TALVEKModel.h"
@@ -48,13 +46,18 @@ StateLookAheadNode::Children::iterator runEnd(StateLookAheadNode::Children::iter
 
 }  // namespace
 
+TALVEKModel::Plan TALVEKModel::nodePlan(const StateLookAheadNode* node, int idle)
+{
+  return {-1, idle, node->expectedPayoff, node->expectedCost, node->expectedDetection};
+}
+
 bool TALVEKModel::isIdleRow(int row)
 {
   Step* s = getStep(row);
   return s != nullptr && isDoNothing(s);
 }
 
-// Runs under the caller's ValueCellMap::Scope.
+// Runs under the caller's ValueCellMap::Scope; `mode` is not Cached.
 void TALVEKModel::decideBounded(int mode)
 {
   std::vector<unsigned char> entry(static_cast<size_t>(StateSize()));
@@ -68,7 +71,7 @@ void TALVEKModel::decideBounded(int mode)
   if (!needed) {
     SetState(entry.data());
     chosen = decisionTree.bestNextStep();
-  } else if (mode == Plain || (horizon == 1 && mode != Cached)) {
+  } else if (mode == Plain || horizon == 1) {
     ZILVEX_ASSERT(horizon >= 1, "TALVEKModel", __LINE__);
     // The cached decision's search without the cache and the memo: every
     // candidate at every level is searched and recorded, as the reference
@@ -160,15 +163,12 @@ bool TALVEKModel::buildTree(StateLookAheadNode* node, int h, int depth, int* idl
       StateLookAheadNode* child = node->addChild(i, j, p, d, plan.cost, v);
       CurrentState(child->state.data());
       if (h == 1) {
-        plan.payoff += v * p;
-        plan.detection += p * d;
+        addOutcome(plan, p, d, v, nullptr);
       } else {
         int childIdle = -1;
         buildTree(child, h - 1, depth + 1, &childIdle);
-        plan.payoff += child->expectedPayoff * p;
-        plan.idle = std::min(plan.idle, childIdle);
-        plan.cost += child->expectedCost * p;
-        plan.detection += p * (1 - (1 - child->expectedDetection) * (1 - d));
+        const Plan next = nodePlan(child, childIdle);
+        addOutcome(plan, p, d, 0, &next);
       }
     });
     taken = takeForNode(node, plan, &best, idleDepth) || taken;
@@ -185,15 +185,12 @@ TALVEKModel::Plan TALVEKModel::evaluateChildren(StateLookAheadNode::Children::it
   for (auto it = first; it != last; ++it) {
     StateLookAheadNode* m = *it;
     if (h == 1) {
-      plan.payoff += m->probability * m->payoff;
-      plan.detection += m->probability * m->detection;
+      addOutcome(plan, m->probability, m->detection, m->payoff, nullptr);
     } else {
       int childIdle = -1;
       traverseTree(m, h - 1, depth + 1, &childIdle);
-      plan.payoff += m->expectedPayoff * m->probability;
-      plan.detection += m->probability * (1 - (1 - m->expectedDetection) * (1 - m->detection));
-      plan.cost += m->expectedCost * m->probability;
-      plan.idle = std::min(plan.idle, childIdle);
+      const Plan next = nodePlan(m, childIdle);
+      addOutcome(plan, m->probability, m->detection, 0, &next);
     }
   }
   return plan;
@@ -283,20 +280,15 @@ void TALVEKModel::useBoundsToDecide(int h)
     }
   }
 
-  std::set<int> candidates;
-  for (const auto& [k, bound] : upper)
-    if (bound >= bestLower)
-      candidates.insert(k);
-  if (candidates.empty()) {
-    decisionTree.bestNextStep(getStep(bestKey));
-    return;
-  }
-  candidates.insert(bestKey);
-
+  // The candidates are the steps whose upper bound reaches the best lower
+  // bound, in ascending order.  computeBounds folds every path end into both
+  // bounds of its step, so the best key is always among them.
   double best = -DBL_MAX;
   int bestIdle = -1;  // the trees' INT_MAX: nothing taken yet
   StateLookAheadNode* at = decisionTree.current;
-  for (int k : candidates) {
+  for (const auto& [k, bound] : upper) {
+    if (!(bound >= bestLower))
+      continue;
     if (at == nullptr)
       break;
     const auto end = at->children.end();

@@ -1,7 +1,6 @@
 // The look-ahead search of the adversary's decision: the cached decision
 // and the one recursion that serves it and the plain search.
 
-#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstring>
@@ -149,33 +148,27 @@ void TALVEKModel::explore(int h, StateLookAheadNode* node, int depth, Plan* best
 
   forEachApplicableStep([&](int i, const std::vector<Step*>& row) {
     Step* s = row[0];
-    int idle = isDoNothing(s) ? depth : INT_MAX;
+    Plan plan{i, isDoNothing(s) ? depth : INT_MAX, 0, 0, 0};
     StateLookAheadNode* child =
         node->addChild(i, 0, node->probability, node->detection, node->cost, node->payoff);
-    double cost = s->getCost();
-    double payoff = 0;
-    double detection = 0;
+    plan.cost = s->getCost();
     forEachOutcome(row, snapshot, [&](int, double p, double d) {
       if (h == 1) {
-        payoff += p * calculatePayoff();
-        detection += p * d;
+        addOutcome(plan, p, d, calculatePayoff(), nullptr);
       } else {
         Plan next{-1, -1, 0, 0, 0};
         explore(h - 1, child, depth + 1, &next, solved);
-        payoff += p * next.payoff;
-        cost += p * next.cost;
-        idle = std::min(idle, next.idle);
-        detection += p * (1 - (1 - d) * (1 - next.detection));
+        addOutcome(plan, p, d, 0, &next);
       }
     });
-    const double a = attractiveness(payoff, cost, detection);
-    child->searchCost = cost;
-    child->searchDetection = detection;
-    child->searchPayoff = payoff;
+    const double a = attractiveness(plan.payoff, plan.cost, plan.detection);
+    child->searchCost = plan.cost;
+    child->searchDetection = plan.detection;
+    child->searchPayoff = plan.payoff;
     child->attractiveness = a;
-    if (beats(a, idle, bestA, best->idle)) {
+    if (beats(a, plan.idle, bestA, best->idle)) {
       bestA = a;
-      *best = {i, idle, payoff, cost, detection};
+      *best = plan;
     }
   });
   if (memoised) {

@@ -16,14 +16,18 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/ResultFilesCheck.h"
 #include "tests/support/TestText.h"
 
 namespace {
@@ -220,6 +224,62 @@ bool IsCpuMessage(const std::string& m)
 
 const std::vector<std::string> Args = {"-w", "-p", "0", "-n", "1", "-N", "5"};
 
+// The test model's reward variables.
+constexpr int kTestVariables = 3;
+
+// Connects to the port the program announces, as a manager with a small
+// receive buffer (so that the program's sends soon wait when it does not
+// read); -1 when that fails.
+int ConnectManager(Program& program)
+{
+  const std::string line = program.WaitForLine(std::regex("REGISTER:  Port: \\[[0-9]+\\]"));
+  if (line.empty())
+    return -1;
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const int small = 4096;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(std::stoi(line.substr(line.find('[') + 1))));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Waits (bounded) until `path` has stopped growing for half a second: the
+// program waits in a send to a manager that does not read.
+bool StopsGrowing(const std::string& path)
+{
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  std::error_code error;
+  std::uintmax_t last = 0;
+  auto since = Clock::now();
+  while (Clock::now() < end) {
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size != last) {
+      last = error ? 0 : size;
+      since = Clock::now();
+    } else if (last > 0 && Clock::now() - since > std::chrono::milliseconds(500)) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// Sets an environment variable for the programs started in its scope.
+struct ScopedEnv {
+  std::string name;
+  ScopedEnv(const std::string& n, const std::string& value) : name(n)
+  {
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~ScopedEnv() { unsetenv(name.c_str()); }
+};
+
 TEST(ManagerLink, ReportsCommandOneAndAnUnknownByte)
 {
   std::vector<std::string> args = Args;
@@ -305,14 +365,72 @@ TEST(ManagerLink, DetachSendsTheRunToANewBinaryFile)
   ASSERT_EQ(bin.size(), 256u + 5000u * 54u);
   EXPECT_EQ(
       bin.rfind(
-          "ZILVEX_SIM_BIN_FILE,256,ZILVEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,"
-          "RANDOMGEN=Lagged Fibonacci,BATCHES=5000,,",
+          "ZILVEX_SIM_BIN_FILE,256,ZILVEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,RANDOMGEN=Lagged Fibonacci,BATCHES=5000,,",
           0),
       0u);
   for (size_t at = 256; at < bin.size(); at += 54)
     ASSERT_EQ(U32(bin, at), 54u) << at;
   const std::string ascii = s.program.File("out.txt");
   EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=5000\n");
+}
+
+TEST(ManagerLink, DetachAfterReportsGivesAFileThatHoldsWhatItCounts)
+{
+  // Reports go to the manager before it detaches: the file holds the
+  // batches from the detach on, and its header counts those alone.
+  Program program({"-w", "-p", "0", "-n", "1", "-a", "out.txt"});
+  const std::string line = program.WaitForLine(std::regex("REGISTER:  Port: \\[[0-9]+\\]"));
+  ASSERT_FALSE(line.empty()) << program.stdoutText;
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(std::stoi(line.substr(line.find('[') + 1))));
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  // Reads until `enough` bytes have come or the program closes the link.
+  std::string received;
+  auto receive = [&](size_t enough) {
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (received.size() < enough && Clock::now() < end) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 200) <= 0)
+        continue;
+      char chunk[4096];
+      const ssize_t r = recv(fd, chunk, sizeof(chunk), 0);
+      if (r <= 0)
+        return;
+      received.append(chunk, static_cast<size_t>(r));
+    }
+  };
+  receive(10 + 3 * (16 + 54));  // the handshake and three reports
+  const std::string detach =
+      "\x03"
+      "d.bin;0;;";
+  ASSERT_EQ(send(fd, detach.data(), detach.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(detach.size()));
+  receive(std::string::npos);
+  close(fd);
+  const std::string bin = program.dir + "/d.bin";
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  std::error_code error;
+  while (Clock::now() < end
+         && !(std::filesystem::exists(bin, error) && std::filesystem::file_size(bin, error) > 2000))
+    usleep(5000);
+  kill(program.pid, SIGTERM);
+  ASSERT_TRUE(program.Finish());
+  EXPECT_EQ(program.exitCode, 128 + SIGTERM) << program.Err();
+
+  size_t toManager = 0;
+  const Stream st = Split(received.substr(10));
+  for (const std::string& m : st.messages)
+    toManager += m.size() == 54u ? 1 : 0;
+  EXPECT_GE(toManager, 3u);
+  const AsciiResults ascii(program.File("out.txt"));
+  const BinaryResults file(program.File("d.bin"));
+  EXPECT_TRUE(BinaryHoldsWhatItCounts(program.File("d.bin"), 3));
+  EXPECT_GT(file.headerBatches, 0);
+  EXPECT_EQ(static_cast<long>(toManager) + file.headerBatches, ascii.batches)
+      << "every batch went to the manager or to the file, once";
 }
 
 TEST(ManagerLink, DetachFileIsLockedAgainstASecondRun)
@@ -374,10 +492,14 @@ TEST(ManagerLink, HostileDetachesLeaveFilesAloneAndTheRunEndsAtItsLimit)
       {outside + "/fifo.bin;10;;",
        "!! The detach command's file \"" + outside + "/fifo.bin" + exists, ""},
       {"nodir/x.bin;;",
-       "!! Cannot create the detach command's file \"nodir/x.bin\": no binary result file is "
-       "written",
+       "!! Cannot create the detach command's file \"nodir/x.bin\": no binary result file is written",
        ""},
       {";;", "", ""},
+      // An empty file field is no file, whatever follows: the -N limit stays.
+      {";50;;", "", ""},
+      {"name\x01;5;;",
+       "!! The detach command's file \"name\\x01\" has a control character in its name: it is refused and no binary result file is written",
+       ""},
       {"h.bin;abc;;", "", "h.bin"},
       {"h.bin;-1;;", "", "h.bin"},
   };
@@ -488,15 +610,61 @@ TEST(ManagerLink, ManagerThatGoesAwayEndsTheRunWithStatusOne)
   EXPECT_EQ(p.exitCode, 1);
   const std::string err = p.Err();
   std::smatch m;
-  ASSERT_TRUE(
-      std::regex_search(err, m,
-                        std::regex("ERROR: The simulation manager's link failed after ([0-9]+) "
-                                   "replications: [^\n]+\n")))
+  ASSERT_TRUE(std::regex_search(
+      err, m,
+      std::regex(
+          "ERROR: The simulation manager's link failed after ([0-9]+) replications: [^\n]+\n")))
       << err;
   EXPECT_EQ(err.find("GOOD EXIT"), std::string::npos);
   const std::string ascii = p.File("out.txt");
   EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=" + m[1].str() + "\n")
       << "the files are complete";
+}
+
+TEST(ManagerLink, ManagerThatNeverReadsEndsTheRunWithinTheSendLimit)
+{
+  std::unique_ptr<Program> p;
+  {
+    // A limit of 300 ms stands for the 60 s of a real run.
+    ScopedEnv limit("ZILVEX_TEST_SEND_LIMIT_MS", "300");
+    p = std::make_unique<Program>(
+        std::vector<std::string>{"-w", "-p", "0", "-n", "1000", "-a", "out.txt", "-b", "out.bin"});
+  }
+  const int fd = ConnectManager(*p);
+  ASSERT_GE(fd, 0) << p->stdoutText;
+  ASSERT_TRUE(p->Finish(20000)) << "still waiting for the manager";
+  close(fd);
+  EXPECT_EQ(p->exitCode, 1);
+  const std::string err = p->Err();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      err, m,
+      std::regex(
+          "ERROR: The simulation manager's link failed after ([0-9]+) replications: the manager did not take a whole message within 300 ms\n")))
+      << err;
+  // The report that could not be sent is in the files, whole.
+  EXPECT_TRUE(FilesHoldWhatTheyCount(p->File("out.txt"), p->File("out.bin"), kTestVariables));
+  EXPECT_NE(p->File("out.txt").find("#META_DATA,BATCHES=" + m[1].str() + "\n"), std::string::npos);
+}
+
+TEST(ManagerLink, StopSignalWhileASendWaitsTakesEffectWithinASecond)
+{
+  // The real limit of 60 s: only the signal can end the wait in time.
+  Program p({"-w", "-p", "0", "-n", "1000", "-a", "out.txt", "-b", "out.bin"});
+  const int fd = ConnectManager(p);
+  ASSERT_GE(fd, 0) << p.stdoutText;
+  ASSERT_TRUE(StopsGrowing(p.dir + "/out.txt"));
+  const auto signalled = Clock::now();
+  kill(p.pid, SIGINT);
+  ASSERT_TRUE(p.Finish(20000));
+  EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(1));
+  close(fd);
+  EXPECT_EQ(p.exitCode, 128 + SIGINT);
+  const std::string ascii = p.File("out.txt");
+  EXPECT_TRUE(FilesHoldWhatTheyCount(ascii, p.File("out.bin"), kTestVariables));
+  const std::string batches = ascii.substr(ascii.rfind('=') + 1);
+  EXPECT_EQ(p.Err(), "Stopped by signal 2 after " + batches.substr(0, batches.size() - 1)
+                         + " replications\n");
 }
 
 }  // namespace

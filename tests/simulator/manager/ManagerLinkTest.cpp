@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "simulator/net/ZilvexSocket.h"
@@ -182,6 +184,64 @@ TEST(LinkSocket, SendTimesOutOnAPeerThatStopsReadingAndLaterSendsFailAtOnce)
   }
   EXPECT_EQ(result, -1) << "the peer never reads";
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  const auto after = Clock::now();
+  EXPECT_LE(pair.server->Send("y", 1), 0);
+  EXPECT_LT(Clock::now() - after, std::chrono::milliseconds(150)) << "no second wait";
+}
+
+TEST(LinkSocket, LimitCoversTheWholeMessageThoughThePeerTakesSomeOfIt)
+{
+  LoopbackPair pair;
+  // A peer that keeps taking a little: every send moves on, the message as
+  // a whole cannot be done within the limit.
+  std::atomic<bool> done{false};
+  std::thread trickle([&] {
+    std::vector<char> buffer(64 << 10);
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (!done && Clock::now() < end) {
+      (void)recv(pair.client.sock, buffer.data(), buffer.size(), MSG_DONTWAIT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  ASSERT_TRUE(pair.server->SetSendTimeout(300));
+  const std::string chunk(16 << 10, 'x');
+  const auto start = Clock::now();
+  pair.server->StartMessage();
+  int result = 0;
+  for (int i = 0; i < 4096 && (result = pair.server->Send(chunk.data(), 16 << 10)) > 0; ++i) {
+  }
+  const int code = errno;
+  const auto took = Clock::now() - start;
+  done = true;
+  trickle.join();
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(code, EAGAIN) << "the limit ran out";
+  EXPECT_GE(took, std::chrono::milliseconds(250));
+  EXPECT_LT(took, std::chrono::seconds(3)) << "one limit for the message, not one per send";
+}
+
+std::atomic<bool> stopForTest{false};
+
+TEST(LinkSocket, StopEndsABlockedSendAfterAShortGrace)
+{
+  LoopbackPair pair;
+  pair.server->SetSendStop([] { return stopForTest.load(); });
+  stopForTest = false;
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stopForTest = true;
+  });
+  const std::string chunk(1 << 20, 'x');
+  const auto start = Clock::now();
+  int result = 0;
+  for (int i = 0; i < 256 && (result = pair.server->Send(chunk.data(), 1 << 20)) > 0; ++i) {
+  }
+  const int code = errno;
+  const auto took = Clock::now() - start;
+  stopper.join();
+  EXPECT_EQ(result, -1) << "no limit: only the stop ends the wait";
+  EXPECT_EQ(code, EINTR);
+  EXPECT_LT(took, std::chrono::seconds(2));
   const auto after = Clock::now();
   EXPECT_LE(pair.server->Send("y", 1), 0);
   EXPECT_LT(Clock::now() - after, std::chrono::milliseconds(150)) << "no second wait";
@@ -387,9 +447,9 @@ TEST(WaitForManagerDeathTest, FailedAcceptIsReportedAndNeverCountsAsConnected)
   }
   auto sim = MakeSimulator({"-N", "1", "-p", std::to_string(port)});
   sim->acceptTimeout = 50;
-  EXPECT_EXIT(std::exit(WaitWithoutDescriptors(*sim, port)), ::testing::ExitedWithCode(0),
-              "!! Failed to accept the simulation manager's connection\\.  errno=24\n(.|\n)*port "
-              "[0-9]+ none");
+  EXPECT_EXIT(
+      std::exit(WaitWithoutDescriptors(*sim, port)), ::testing::ExitedWithCode(0),
+      "!! Failed to accept the simulation manager's connection\\.  errno=24\n(.|\n)*port [0-9]+ none");
 }
 
 // ------------------------------------------------------------ commands
@@ -479,7 +539,10 @@ TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
       {"NAME;;", false, true, 0},
       {"NAME;0;;", false, true, 0},
       {"NAME;12x;;", false, true, 12},
-      {";NAME;;;7;;", false, true, 7},  // empty pieces are skipped
+      // Fields by position: an empty file field is no file, and the -N
+      // limit stays.
+      {";NAME;;;7;;", false, false, 1},
+      {";50;;", false, false, 1},
       {"NAME;2147483647;;", false, true, INT_MAX},
       // Not a count of batches: the file is made, the run keeps its limit.
       {"NAME;abc;;", false, true, 1},
@@ -490,6 +553,7 @@ TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
       {"NAME;5000;;", true, false, 1},  // -b given: the text is ignored
       // No file written: the limit stays.
       {"NAME/x.bin;5000;;", false, false, 1},
+      {"NAME\x01;5;;", false, false, 1},  // refused for its control character
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -557,13 +621,16 @@ TEST_F(Commands, DetachNameIsEchoedWithControlAndNonAsciiBytesEscaped)
   Make({});
   pair.GiveTo(*sim);
   // Escape sequences that would clear and retitle a terminal, a backslash,
-  // DEL, a UTF-8 letter and a tab.
-  const std::string name = dir + "/nodir/\x1b]0\x07\x1b[2J\\\x7f\xc3\xa9\t.bin";
+  // DEL, a UTF-8 letter and a tab: refused for its control characters.
+  const std::string name = dir + "/\x1b]0\x07\x1b[2J\\\x7f\xc3\xa9\t.bin";
   testing::internal::CaptureStderr();
   EXPECT_EQ(Hex(Command("\x03" + name + ";;", 10, 2000)), Hex(Reply(0xFF, 3)));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "!! Cannot create the detach command's file \"" + dir +
-                "/nodir/\\x1b]0\\x07\\x1b[2J\\x5c\\x7f\\xc3\\xa9\\x09.bin\": no binary result file is written\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "!! The detach command's file \"" + dir
+          + "/\\x1b]0\\x07\\x1b[2J\\x5c\\x7f\\xc3\\xa9\\x09.bin\" has a control character in its name: it is refused and no binary result file is written\n");
+  EXPECT_FALSE(std::filesystem::exists(name));
+  EXPECT_EQ(sim->binFile, nullptr);
 }
 
 }  // namespace

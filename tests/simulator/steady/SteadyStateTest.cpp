@@ -287,7 +287,7 @@ TEST_F(SteadyStateRun, StartWithoutEventsOrStopped)
   struct Case {
     const char* label;
     bool enabled;
-    int statusBefore;
+    SimulatorClass::RunStatusValue statusBefore;
     size_t messages;  // data messages in the binary file
     int fired;
   };
@@ -315,11 +315,12 @@ TEST_F(SteadyStateRun, StartWithoutEventsOrStopped)
   }
 }
 
-TEST_F(SteadyStateRun, ObservationWithoutRoomInAStoppedRunIsDropped)
+TEST_F(SteadyStateRun, WindowsClosedInAStoppedRunStillReachTheFiles)
 {
   // Level 3 from the start, first event at 25: the check then closes [0,10]
   // and [10,20]; the run is stopped while the second one completes, when
-  // the row (one observation) is already full.
+  // the row (one observation) is already full.  The first goes out in a
+  // report of its own, the second in the final one.
   CurrentSteadySetup().build = [](SteadyModel& m) { TickingModel(m, 25.0, 0, 3); };
   CurrentSteadySetup().rewards = {{"Ten", "Level", 0.0, 10.0}, {"Long", "Level", 0.0, 1000.0}};
   SimulatorClass* running = nullptr;
@@ -330,12 +331,17 @@ TEST_F(SteadyStateRun, ObservationWithoutRoomInAStoppedRunIsDropped)
   auto s = Make({"-n", "1"});
   running = s.get();
   s->Run();
-  EXPECT_EQ(s->sumPacket->Value(0, 0), 30.0);
-  EXPECT_EQ(s->sumPacket->counts[0], 0) << "no report after the stop";
-  EXPECT_EQ(s->sumPacket->Value(1, 0), 0.0) << "nothing written past the first row";
   EXPECT_EQ(s->actionsFired, 1);
   s.reset();
-  EXPECT_TRUE(Reports().empty());
+  const std::vector<Report> reports = Reports();
+  ASSERT_EQ(reports.size(), 2u);
+  for (const Report& r : reports) {
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].pv, 0);
+    EXPECT_EQ(r[0].values, (std::vector<double>{30.0}));
+  }
+  const std::string ascii = File("out.txt");
+  EXPECT_NE(ascii.find("\n0,30.0\n0,30.0\n#META_DATA,BATCHES=0\n"), std::string::npos) << ascii;
 }
 
 TEST_F(SteadyStateRun, RunsThatCannotBeMadeAreRefusedAtStartUpWithoutFiles)

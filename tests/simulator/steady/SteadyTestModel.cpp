@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "random/Distributions.h"
+
 namespace {
 const char* const ModelName = "SteadyModel";
 }  // namespace
@@ -41,6 +43,16 @@ SteadySetup DefaultSteadySetup()
     // first event far beyond: the second slide rounds back to 2^53.
     setup.build = [](SteadyModel& m) { TickingModel(m, 0x1p54, 0, 1); };
     setup.rewards = {{"LevelAtTheEdge", "Level", 0x1p53 - 2.0, 0x1p53 - 1.0}};
+  } else if (variant != nullptr && std::strcmp(variant, "late-invalid-delay") == 0) {
+    // The delay drawn after the 50th firing (at 200) is invalid: the run
+    // ends through an exception with windows closed since its last report.
+    setup.build = [](SteadyModel& m) {
+      TickingModel(m, 4.0, 0);
+      m.leaves[0]->delayFn = [] {
+        static int drawn = 0;
+        return ++drawn > 50 ? TheDistribution->Deterministic(0.0) : 4.0;
+      };
+    };
   } else if (variant != nullptr && std::strcmp(variant, "infinite-delay") == 0) {
     setup.build = [](SteadyModel& m) {
       TickingModel(m, std::numeric_limits<double>::infinity(), 0);

@@ -1,16 +1,22 @@
 // The cached decision reuses solved (state, remaining horizon) pairs within
 // and across its searches; it must choose exactly what the plain search
-// (mode 0) chooses, with the same first-level values to the bit.  Small
-// random models with many ties (costs and payoffs of few distinct values)
-// put the idle-depth tie rule to work at every depth.
+// (mode 0) chooses, with the same first-level values to the bit.  Both are
+// held against two references that share no search code with them: the
+// look-ahead written out from its rules (ReferenceLookAhead) and the
+// full-tree mode, whose chosen plan has the search's values.  Small random
+// models with many ties (costs and payoffs of few distinct values) put the
+// idle-depth tie rule to work at every depth.
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <random>
 
 #include "ToyModel.h"
+#include "tests/support/ReferenceLookAhead.h"
 
 namespace {
 
@@ -32,6 +38,12 @@ struct Candidate {
   }
 };
 
+void PrintTo(const Candidate& c, std::ostream* out)
+{
+  *out << "row " << c.row << std::hexfloat << ": attractiveness " << c.attractiveness << ", payoff "
+       << c.payoff << ", cost " << c.cost << ", detection " << c.detection << std::defaultfloat;
+}
+
 struct Decision {
   int row;
   std::vector<Candidate> firstLevel;
@@ -51,6 +63,50 @@ Decision decide(ToyModel& m, const std::vector<unsigned char>& state, int mode)
   return d;
 }
 
+// The full-tree decision in `state`: the row taken and its plan's values
+// (the tree keeps no attractiveness: 0).
+Candidate decideByTree(ToyModel& m, const std::vector<unsigned char>& state)
+{
+  m.SetState(const_cast<unsigned char*>(state.data()));
+  m.recalculateAdversaryDecisionWeights(TALVEKModel::FullTree);
+  StateLookAheadNode* at = m.decisionTree.current;
+  const Candidate built{m.weightedRow(), 0, at->expectedPayoff, at->expectedCost,
+                        at->expectedDetection};
+  // Evaluating the built tree again, over its nodes, gives the same plan.
+  at->bestStep = nullptr;
+  int idle = INT_MAX;
+  m.traverseStateTree(at, m.horizon, &idle);
+  const Candidate traversed{at->bestStep != nullptr ? at->bestStep->attackStepIndex : -1, 0,
+                            at->expectedPayoff, at->expectedCost, at->expectedDetection};
+  EXPECT_EQ(traversed, built);
+  m.SetState(const_cast<unsigned char*>(state.data()));
+  return built;
+}
+
+// The reference's decision in `state`, in the form of decide's.
+Decision decideByReference(ToyModel& m, const std::vector<unsigned char>& state)
+{
+  m.SetState(const_cast<unsigned char*>(state.data()));
+  const ReferenceLookAhead::Decision r = ReferenceLookAhead(m).decide(m.horizon);
+  EXPECT_EQ(m.state(), state) << "the reference puts the state back";
+  Decision d{r.row, {}};
+  for (const ReferenceLookAhead::Candidate& c : r.firstLevel)
+    d.firstLevel.push_back({c.row, c.attractiveness, c.payoff, c.cost, c.detection});
+  return d;
+}
+
+// The candidate of `d` that it chose, its attractiveness set to 0.
+Candidate chosenPlan(const Decision& d)
+{
+  for (Candidate c : d.firstLevel) {
+    if (c.row == d.row) {
+      c.attractiveness = 0;
+      return c;
+    }
+  }
+  return {-1, 0, 0, 0, 0};
+}
+
 // A random model over three extra three-valued variables: each row needs one
 // variable at one value and its outcomes set variables (one may reach the
 // goal); probabilities, costs and detections come from short lists.
@@ -58,14 +114,22 @@ struct RandomModel {
   std::vector<Access*> vars;
   std::unique_ptr<ToyModel> model;
 
-  RandomModel(std::mt19937& rng, int horizon)
+  // `rounding`: values that binary fractions do not hold exactly, so that
+  // sums in another order or grouping would differ in their last bits.
+  RandomModel(std::mt19937& rng, int horizon, bool rounding)
   {
     for (const char* n : {"V0", "V1", "V2"})
       vars.push_back(new Access(n, 0));
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const double costs[] = {0.0, 0.0, 10.0, 25.0};
-    const double detections[] = {0.0, 0.0, 0.5};
-    const double splits[] = {1.0, 0.5, 0.25};
+    const double exactCosts[] = {0.0, 0.0, 10.0, 25.0};
+    const double exactDetections[] = {0.0, 0.0, 0.5};
+    const double exactSplits[] = {1.0, 0.5, 0.25};
+    const double roundedCosts[] = {0.0, 0.0, 10.1, 25.3};
+    const double roundedDetections[] = {0.0, 0.1, 0.35};
+    const double roundedSplits[] = {1.0, 0.3, 0.9};
+    const double* costs = rounding ? roundedCosts : exactCosts;
+    const double* detections = rounding ? roundedDetections : exactDetections;
+    const double* splits = rounding ? roundedSplits : exactSplits;
     std::vector<RowDef> rows;
     const int nRows = 3 + pick(4);
     const int idleAt = pick(nRows + 1);
@@ -102,13 +166,14 @@ struct RandomModel {
   }
 };
 
-TEST_F(FastSearchTest, ChoosesAsThePlainSearchInEveryStateOfRandomModels)
+TEST_F(FastSearchTest, ChoosesAsThePlainSearchAndTheReferencesInEveryStateOfRandomModels)
 {
   std::mt19937 rng(2024);
   int decisions = 0;
   int ties = 0;
-  for (int trial = 0; trial < 200; trial++) {
-    RandomModel r(rng, 2);
+  // 200 models of exact values, then 200 of rounded ones.
+  for (int trial = 0; trial < 400; trial++) {
+    RandomModel r(rng, 2, trial >= 200);
     ToyModel& m = *r.model;
     // One model, many states: the cached decision keeps its solved pairs
     // from one state to the next.  Within a search a pair with h levels to
@@ -125,13 +190,17 @@ TEST_F(FastSearchTest, ChoosesAsThePlainSearchInEveryStateOfRandomModels)
       const Decision plain = decide(m, state, TALVEKModel::Plain);
       ASSERT_EQ(fast.row, plain.row);
       ASSERT_EQ(fast.firstLevel, plain.firstLevel);
+      const Decision reference = decideByReference(m, state);
+      ASSERT_EQ(plain.row, reference.row);
+      ASSERT_EQ(plain.firstLevel, reference.firstLevel);
+      ASSERT_EQ(decideByTree(m, state), chosenPlan(plain));
       decisions++;
       for (size_t a = 0; a < plain.firstLevel.size(); a++)
         for (size_t b = a + 1; b < plain.firstLevel.size(); b++)
           ties += plain.firstLevel[a].attractiveness == plain.firstLevel[b].attractiveness;
     }
   }
-  EXPECT_EQ(decisions, 2400);
+  EXPECT_EQ(decisions, 4800);
   EXPECT_GT(ties, 100);  // the tie rule decided often
 }
 
