@@ -14,6 +14,7 @@ BaseStateVariableClass::BaseStateVariableClass(const char* text, const char* pre
 
 BaseStateVariableClass::~BaseStateVariableClass()
 {
+  cellChanges++;
   delete[] name;
   delete[] prefix;
   // A member of a sharing group only borrows the root's lists.

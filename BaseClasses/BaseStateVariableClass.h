@@ -23,6 +23,13 @@ public:
   List<BaseActionClass>* enabledActions;
   bool shared;
 
+  // Grows by one at every event that may free or move a state variable's
+  // value cell: the end of any state variable (another may then be made at
+  // its address), a join of sharing groups, a move of a cell into storage
+  // of the caller.  Code that keeps cell addresses looks them up again when
+  // it has changed.  Never reset.
+  static inline unsigned long cellChanges = 0;
+
   BaseStateVariableClass();
   BaseStateVariableClass(const char* name, const char* prefix);
   virtual ~BaseStateVariableClass();

@@ -19,13 +19,6 @@
 #include "BaseClasses/BaseStateVariableClass.h"
 #include "BaseClasses/ZilvexAssert.h"
 
-// Counts every move of a value cell (a join, or a move into storage the
-// caller provides), so that code which keeps cell addresses knows when to
-// look them up again.
-struct SharableCellMoves {
-  static inline unsigned long count = 0;
-};
-
 template <class T>
 class SharableSV : public BaseStateVariableClass {
 public:
@@ -61,10 +54,6 @@ public:
   {
     if (stored && ownsCell)
       delete sharedValue;
-    // A model that laid this cell out in its own storage must map its cells
-    // again: a new variable may take this one's address in its list.
-    if (!ownsCell)
-      SharableCellMoves::count++;
     Registration* r = registrations;
     while (r != nullptr) {
       Registration* next = r->nextRegistration;
@@ -80,7 +69,8 @@ public:
   // Points *p at the value cell and keeps it there through later sharing.
   // The record goes to the group's root, which holds every registration of
   // the group, so that a pointer registered with a joined member is also
-  // redirected by later joins.
+  // redirected by later joins.  p must stay valid as long as this variable
+  // lives: every later join and moveCell writes through it.
   void Register(T** p)
   {
     *p = sharedValue;
@@ -100,7 +90,7 @@ public:
     ownsCell = false;
     for (Registration* r = registrations; r != nullptr; r = r->nextRegistration)
       *r->where = cell;
-    SharableCellMoves::count++;
+    cellChanges++;
   }
 
   // Whether this variable is a root whose cell no other variable shares.
@@ -184,7 +174,7 @@ private:
   {
     if (X->ownsCell)
       delete X->sharedValue;
-    SharableCellMoves::count++;
+    cellChanges++;
     X->root = R;
     X->sharedValue = R->sharedValue;
     for (Registration* r = X->registrations; r != nullptr; r = r->nextRegistration)

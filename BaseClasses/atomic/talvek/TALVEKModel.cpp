@@ -8,8 +8,6 @@
 #include <ostream>
 #include <set>
 #include <string_view>
-#include <type_traits>
-#include <typeinfo>
 #include <unordered_set>
 
 #include "BaseClasses/BaseGroupClass.h"
@@ -48,13 +46,6 @@ void TALVEKModel::initMembers()
   detectionWeight = 0;
   beginDecision = nullptr;
   scratchBytes = 0;
-  plainBytes = 0;
-  otherCells = false;
-  cellBlockBytes = 0;
-  cellsInBlock = false;
-  mappedCellMoves = 0;
-  valueCellsStale = true;
-  valueCellsActive = false;
   memoDetectionWeight = 0;
   NumStateVariables = 0;
   NumSharedStateVariables = 0;
@@ -90,7 +81,7 @@ void TALVEKModel::commonInit(const char* name, unsigned long long nSVs,
   NumActions = 0;
   NumGroups = 0;
   stateVariables.assign(svs, svs + nSVs);
-  valueCellsStale = true;
+  valueCells.layOut();
   setActions(actionArray, nActions);
   setGroups(groupArray, nGroups);
   attackSteps.assign(nAttackSteps, std::vector<Step*>());
@@ -106,7 +97,7 @@ void TALVEKModel::setSVs(BaseStateVariableClass** svs, unsigned long long n)
 {
   NumStateVariables = static_cast<int>(n);
   stateVariables.assign(svs, svs + n);
-  valueCellsStale = true;
+  valueCells.layOut();
 }
 
 void TALVEKModel::setActions(BaseTALVEKAction** a, unsigned long long n)
@@ -169,290 +160,17 @@ Step* TALVEKModel::getOutcome(int i, int j)
 
 int TALVEKModel::StateSize()
 {
-  ensureValueCells();
-  if (!otherCells)
-    return plainBytes;
-  int size = plainBytes;
-  for (const CellRun& run : cellRuns)
-    if (run.kind == CellKind::Other)
-      for (int i = run.first; i < run.first + run.count; i++)
-        size += cellSVs[static_cast<size_t>(i)]->StateSize();
-  return size;
-}
-
-namespace {
-
-// The two directions of a state walk: out of the value cells into the state
-// bytes (CurrentState), or from the state bytes back into the cells (SetState).
-struct OutOfCells {
-  static void copy(void* cell, unsigned char* state, size_t n) { std::memcpy(state, cell, n); }
-  static void other(BaseStateVariableClass* sv, unsigned char* state) { sv->CurrentState(state); }
-};
-
-struct IntoCells {
-  static void copy(void* cell, unsigned char* state, size_t n) { std::memcpy(cell, state, n); }
-  static void other(BaseStateVariableClass* sv, unsigned char* state) { sv->SetState(state); }
-};
-
-// Copies the values of one kind between the cells and the state at their offsets.
-template <class Direction, class T>
-void gather(const std::vector<void*>& pointers, const std::vector<int>& offsets,
-            unsigned char* state)
-{
-  const size_t n = pointers.size();
-  for (size_t i = 0; i < n; i++)
-    Direction::copy(*static_cast<T* const*>(pointers[i]), state + offsets[i], sizeof(T));
-}
-
-// Copies `count` values of type T between the cells and the state from `at` on.
-template <class Direction, class T>
-unsigned char* copyRun(void* const* pointers, int count, unsigned char* at)
-{
-  for (int i = 0; i < count; i++, at += sizeof(T))
-    Direction::copy(*static_cast<T* const*>(pointers[i]), at, sizeof(T));
-  return at;
-}
-
-}  // namespace
-
-template <class Direction>
-void TALVEKModel::walkState(unsigned char* at)
-{
-  ensureValueCells();
-  if (cellsInBlock) {
-    unsigned char* block = reinterpret_cast<unsigned char*>(cellBlock.get());
-    for (const BlockCopy& c : blockCopies)
-      Direction::copy(block + c.blockOffset, at + c.stateOffset, static_cast<size_t>(c.bytes));
-    return;
-  }
-  if (!otherCells) {
-    gather<Direction, short>(shortCells.pointers, shortCells.offsets, at);
-    gather<Direction, float>(floatCells.pointers, floatCells.offsets, at);
-    gather<Direction, char>(charCells.pointers, charCells.offsets, at);
-    gather<Direction, bool>(boolCells.pointers, boolCells.offsets, at);
-    return;
-  }
-  void* const* pointers = valuePointers.data();
-  for (const CellRun& run : cellRuns) {
-    void* const* p = pointers + run.first;
-    switch (run.kind) {
-    case CellKind::Short:
-      at = copyRun<Direction, short>(p, run.count, at);
-      break;
-    case CellKind::Float:
-      at = copyRun<Direction, float>(p, run.count, at);
-      break;
-    case CellKind::Char:
-      at = copyRun<Direction, char>(p, run.count, at);
-      break;
-    case CellKind::Bool:
-      at = copyRun<Direction, bool>(p, run.count, at);
-      break;
-    case CellKind::Other:
-      for (int i = run.first; i < run.first + run.count; i++) {
-        BaseStateVariableClass* sv = cellSVs[static_cast<size_t>(i)];
-        Direction::other(sv, at);
-        at += sv->StateSize();
-      }
-      break;
-    }
-  }
+  return valueCells.stateSize();
 }
 
 void TALVEKModel::CurrentState(void* buffer)
 {
-  walkState<OutOfCells>(static_cast<unsigned char*>(buffer));
+  valueCells.copyOut(static_cast<unsigned char*>(buffer));
 }
 
 void TALVEKModel::SetState(void* buffer)
 {
-  walkState<IntoCells>(static_cast<unsigned char*>(buffer));
-}
-
-namespace {
-
-template <class T>
-bool isPlainValue(const std::type_info& t)
-{
-  return t == typeid(SharableSV<T>) || t == typeid(TALVEKStateVariable<T>)
-         || t == typeid(SystemSV<T>);
-}
-
-}  // namespace
-
-void TALVEKModel::mapValueCells()
-{
-  cellSVs = stateVariables;
-  valuePointers.clear();
-  cellRuns.clear();
-  for (KindCells* k : {&shortCells, &floatCells, &charCells, &boolCells}) {
-    k->pointers.clear();
-    k->offsets.clear();
-  }
-  plainBytes = 0;
-  otherCells = false;
-  for (BaseStateVariableClass* sv : stateVariables) {
-    const std::type_info& t = typeid(*sv);
-    CellKind kind = CellKind::Other;
-    void* pointer = nullptr;
-    const int offset = plainBytes;
-    if (t == typeid(Access) || t == typeid(Knowledge) || t == typeid(Skill) || t == typeid(Goal)
-        || t == typeid(StepChosen) || t == typeid(StepWeight) || t == typeid(BeginAdversaryDecision)
-        || isPlainValue<short>(t)) {
-      kind = CellKind::Short;
-      pointer = &static_cast<SharableSV<short>*>(sv)->sharedValue;
-      plainBytes += 2;
-    } else if (isPlainValue<float>(t)) {
-      kind = CellKind::Float;
-      pointer = &static_cast<SharableSV<float>*>(sv)->sharedValue;
-      plainBytes += 4;
-    } else if (isPlainValue<char>(t)) {
-      kind = CellKind::Char;
-      pointer = &static_cast<SharableSV<char>*>(sv)->sharedValue;
-      plainBytes += 1;
-    } else if (isPlainValue<bool>(t)) {
-      kind = CellKind::Bool;
-      pointer = &static_cast<SharableSV<bool>*>(sv)->sharedValue;
-      plainBytes += 1;
-    } else {
-      otherCells = true;
-    }
-    KindCells* cells = kind == CellKind::Short   ? &shortCells
-                       : kind == CellKind::Float ? &floatCells
-                       : kind == CellKind::Char  ? &charCells
-                       : kind == CellKind::Bool  ? &boolCells
-                                                 : nullptr;
-    if (cells != nullptr) {
-      cells->pointers.push_back(pointer);
-      cells->offsets.push_back(offset);
-    }
-    const int index = static_cast<int>(valuePointers.size());
-    valuePointers.push_back(pointer);
-    if (!cellRuns.empty() && cellRuns.back().kind == kind)
-      cellRuns.back().count++;
-    else
-      cellRuns.push_back({kind, index, 1});
-  }
-  placeCellsInBlock();
-  mappedCellMoves = SharableCellMoves::count;
-  valueCellsStale = false;
-}
-
-namespace {
-
-// A plain state variable as what it is: a value cell of type T.
-template <class T>
-SharableSV<T>* plainSV(BaseStateVariableClass* sv)
-{
-  return static_cast<SharableSV<T>*>(sv);
-}
-
-}  // namespace
-
-void TALVEKModel::placeCellsInBlock()
-{
-  cellsInBlock = false;
-  blockCopies.clear();
-  if (otherCells || plainBytes <= 0)
-    return;
-  // Calls f(sv, offset in the state) for every state variable, in state
-  // order, with sv typed by its value; stops at the first false.
-  auto everyCell = [this](auto f) {
-    int offset = 0;
-    for (const CellRun& run : cellRuns) {
-      for (int i = run.first; i < run.first + run.count; i++) {
-        BaseStateVariableClass* sv = cellSVs[static_cast<size_t>(i)];
-        bool ok = false;
-        switch (run.kind) {
-        case CellKind::Short:
-          ok = f(plainSV<short>(sv), offset);
-          offset += 2;
-          break;
-        case CellKind::Float:
-          ok = f(plainSV<float>(sv), offset);
-          offset += 4;
-          break;
-        case CellKind::Char:
-          ok = f(plainSV<char>(sv), offset);
-          offset += 1;
-          break;
-        case CellKind::Bool:
-          ok = f(plainSV<bool>(sv), offset);
-          offset += 1;
-          break;
-        case CellKind::Other:
-          break;
-        }
-        if (!ok)
-          return false;
-      }
-    }
-    return true;
-  };
-  // The block holds the values in state order, each aligned for its type:
-  // a value that would sit misaligned is shifted on, which starts a new
-  // run of bytes that the state walks copy in one piece.
-  std::vector<int> blockOffsets;
-  blockOffsets.reserve(cellSVs.size());
-  int shift = 0;
-  everyCell([&](auto* sv, int offset) {
-    using T = std::remove_reference_t<decltype(*sv->sharedValue)>;
-    const int size = static_cast<int>(sizeof(T));
-    const int align = static_cast<int>(alignof(T));
-    while ((offset + shift) % align != 0)
-      shift++;
-    const int at = offset + shift;
-    if (!blockCopies.empty() && blockCopies.back().blockOffset + blockCopies.back().bytes == at)
-      blockCopies.back().bytes += size;
-    else
-      blockCopies.push_back({offset, at, size});
-    blockOffsets.push_back(at);
-    return true;
-  });
-  const int blockBytes = plainBytes + shift;
-  size_t next = 0;
-  unsigned char* block = reinterpret_cast<unsigned char*>(cellBlock.get());
-  if (!cellBlock) {
-    if (!everyCell([](auto* sv, int) { return sv->hasLoneCell(); })) {
-      blockCopies.clear();
-      return;
-    }
-    const size_t slots =
-        (static_cast<size_t>(blockBytes) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
-    cellBlock = std::make_unique<std::max_align_t[]>(slots);
-    cellBlockBytes = blockBytes;
-    block = reinterpret_cast<unsigned char*>(cellBlock.get());
-    everyCell([&](auto* sv, int) {
-      using T = std::remove_reference_t<decltype(*sv->sharedValue)>;
-      sv->moveCell(reinterpret_cast<T*>(block + blockOffsets[next++]));
-      return true;
-    });
-  }
-  // A later remap (another list, or cells moved by sharing) keeps the block
-  // only while every cell is still where it was placed.
-  next = 0;
-  cellsInBlock = cellBlockBytes == blockBytes && everyCell([&](auto* sv, int) {
-                   return sv->hasLoneCell()
-                          && static_cast<void*>(sv->sharedValue)
-                                 == static_cast<void*>(block + blockOffsets[next++]);
-                 });
-  if (!cellsInBlock)
-    blockCopies.clear();
-}
-
-bool TALVEKModel::valueCellsMatch() const
-{
-  return !valueCellsStale && cellSVs.size() == stateVariables.size()
-         && (cellSVs.empty()
-             || std::memcmp(cellSVs.data(), stateVariables.data(),
-                            cellSVs.size() * sizeof(BaseStateVariableClass*))
-                    == 0);
-}
-
-void TALVEKModel::ensureValueCells()
-{
-  if (!valueCellsActive && (!valueCellsMatch() || mappedCellMoves != SharableCellMoves::count))
-    mapValueCells();
+  valueCells.copyIn(static_cast<unsigned char*>(buffer));
 }
 
 int TALVEKModel::CompareState(void* a, void* b)
@@ -579,29 +297,9 @@ void TALVEKModel::recalculateAdversaryDecisionWeights()
   recalculateAdversaryDecisionWeights(Cached);
 }
 
-// While a search runs, the state walks skip checking that the map of value
-// cells still matches the state-variable list: a search restores the whole
-// state after every outcome it tries, and nothing can share or replace a
-// state variable meanwhile.
-class TALVEKModel::ValueCellScope {
-public:
-  explicit ValueCellScope(TALVEKModel& m) : model(m), wasActive(m.valueCellsActive)
-  {
-    model.ensureValueCells();
-    model.valueCellsActive = true;
-  }
-  ~ValueCellScope() { model.valueCellsActive = wasActive; }
-  ValueCellScope(const ValueCellScope&) = delete;
-  ValueCellScope& operator=(const ValueCellScope&) = delete;
-
-private:
-  TALVEKModel& model;
-  bool wasActive;
-};
-
 void TALVEKModel::recalculateAdversaryDecisionWeights(int mode)
 {
-  ValueCellScope cells(*this);
+  ValueCellMap::Scope cells(valueCells);
   if (mode == Cached)
     decideCached();
   else
@@ -613,7 +311,7 @@ void TALVEKModel::exploreStateSpace(int h, Step** bestStep, double* payoff, doub
                                     int* idleDepth)
 {
   prepareScratch(StateSize(), depth + 1);
-  ValueCellScope cells(*this);
+  ValueCellMap::Scope cells(valueCells);
   Plan best{-1, *idleDepth, *payoff, *cost, *detection};
   explore(h, node, depth, &best, nullptr);
   if (best.row < 0)

@@ -37,6 +37,7 @@
 #include "BaseClasses/atomic/talvek/StepChosen.h"
 #include "BaseClasses/atomic/talvek/StepWeight.h"
 #include "BaseClasses/atomic/talvek/SystemSV.h"
+#include "BaseClasses/atomic/talvek/ValueCellMap.h"
 
 class BaseGroupClass;
 class BaseStateVariableClass;
@@ -259,58 +260,8 @@ private:
   std::vector<std::vector<unsigned char>> scratch;
   int scratchBytes;
 
-  // How the state walks reach each state variable: a plain state variable
-  // (one whose state operations are exactly a copy of its value cell) by
-  // the address of its value pointer, which sharing keeps current; any
-  // other through its virtual operations.  The map is rebuilt whenever the
-  // state-variable list no longer matches it; a search, during which
-  // nothing can share or replace a state variable, checks it only once.
-  enum class CellKind : unsigned char { Other, Bool, Char, Short, Float };
-  // A run of consecutive state variables of one kind, in state order.
-  struct CellRun {
-    CellKind kind;
-    int first;
-    int count;
-  };
-  std::vector<BaseStateVariableClass*> cellSVs;  // the list the map was made for
-  std::vector<void*> valuePointers;  // per state variable: its T**, null for Other
-  std::vector<CellRun> cellRuns;
-  // Without Other state variables the walks go kind by kind: per kind the
-  // value pointers and the byte offsets of the values in the state, in
-  // state order (state variables that share a value are of one kind, so
-  // the later one is still written last).
-  struct KindCells {
-    std::vector<void*> pointers;
-    std::vector<int> offsets;
-  };
-  KindCells shortCells, floatCells, charCells, boolCells;
-  int plainBytes;  // bytes of the plain state variables
-  bool otherCells;  // some state variable is not plain
-  // When every state variable is plain and owns its cell alone, the cells
-  // are moved once into one block, in state order and each aligned for its
-  // type, so that a state walk is one copy per run of adjacent values.  The
-  // block lives as long as the model, since registered pointers may still
-  // reach into it after a later remap.
-  struct BlockCopy {
-    int stateOffset;
-    int blockOffset;
-    int bytes;
-  };
-  std::unique_ptr<std::max_align_t[]> cellBlock;
-  int cellBlockBytes;
-  std::vector<BlockCopy> blockCopies;  // the runs, in state order
-  bool cellsInBlock;  // the current map has every cell at its place in the block
-  unsigned long mappedCellMoves;  // SharableCellMoves::count when the map was made
-  bool valueCellsStale;  // the list was replaced since the map was made
-  bool valueCellsActive;  // a search runs: the map is known to match
-  class ValueCellScope;
-  void mapValueCells();
-  void placeCellsInBlock();
-  bool valueCellsMatch() const;
-  void ensureValueCells();
-  // CurrentState and SetState: one walk over the cells, in either direction.
-  template <class Direction>
-  void walkState(unsigned char* state);
+  // How the state walks reach the values of `stateVariables`.
+  ValueCellMap valueCells{stateVariables};
 
   // Solved continuation searches, kept across decisions, and what they were
   // solved under besides the state.
@@ -322,8 +273,8 @@ private:
   void initMembers();
   void prepareScratch(int bytes, int levels);
   unsigned char* scratchLevel(int level);
-  // Both run under the caller's ValueCellScope; decideBounded serves every
-  // mode but Cached.
+  // Both run under the caller's ValueCellMap::Scope; decideBounded serves
+  // every mode but Cached.
   void decideCached();
   void decideBounded(int mode);
   // A new search tree and a search of `horizon` steps from the current

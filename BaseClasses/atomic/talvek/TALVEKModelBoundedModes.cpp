@@ -57,7 +57,7 @@ bool TALVEKModel::isIdleRow(int row)
   return s != nullptr && isDoNothing(s);
 }
 
-// Runs under the caller's ValueCellScope; `mode` is not Cached.
+// Runs under the caller's ValueCellMap::Scope; `mode` is not Cached.
 void TALVEKModel::decideBounded(int mode)
 {
   std::vector<unsigned char> entry(static_cast<size_t>(StateSize()));

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <sstream>
 
+#include "OwnStateAccess.h"
 #include "ToyModel.h"
 
 namespace {
@@ -116,23 +119,25 @@ TEST_F(TALVEKModelTest, FlatStateFollowsTheTableOrder)
   EXPECT_EQ(empty.CompareState(bytes.data(), other.data()), 1);
 }
 
-// A state variable with state operations of its own: the walks must call
-// them, in their place in the state.
-class OwnStateAccess : public Access {
-public:
-  int calls = 0;
-  OwnStateAccess(const char* name, short v) : Access(name, v) {}
-  void CurrentState(void* buffer) override
-  {
-    calls++;
-    Access::CurrentState(buffer);
+// The model's state as its state variables give it, one after the other.
+std::vector<unsigned char> statesOneByOne(const TALVEKModel& m)
+{
+  std::vector<unsigned char> bytes;
+  for (BaseStateVariableClass* sv : m.stateVariables) {
+    std::vector<unsigned char> one(static_cast<size_t>(sv->StateSize()));
+    sv->CurrentState(one.data());
+    bytes.insert(bytes.end(), one.begin(), one.end());
   }
-  void SetState(void* buffer) override
-  {
-    calls++;
-    Access::SetState(buffer);
-  }
-};
+  return bytes;
+}
+
+// The model's state as its own walk gives it.
+std::vector<unsigned char> walkedState(TALVEKModel& m)
+{
+  std::vector<unsigned char> bytes(static_cast<size_t>(m.StateSize()));
+  m.CurrentState(bytes.data());
+  return bytes;
+}
 
 // The state walks reach plain state variables through their value pointers,
 // found once: they must follow sharing made later, keep the state order
@@ -156,20 +161,8 @@ TEST_F(TALVEKModelTest, StateWalksFollowSharingKindsAndListChanges)
       delete own;
     m.setSVs(svs.data(), svs.size());
 
-    auto expected = [&] {
-      std::vector<unsigned char> bytes;
-      for (BaseStateVariableClass* sv : m.stateVariables) {
-        std::vector<unsigned char> one(static_cast<size_t>(sv->StateSize()));
-        sv->CurrentState(one.data());
-        bytes.insert(bytes.end(), one.begin(), one.end());
-      }
-      return bytes;
-    };
-    auto walk = [&] {
-      std::vector<unsigned char> bytes(static_cast<size_t>(m.StateSize()));
-      m.CurrentState(bytes.data());
-      return bytes;
-    };
+    auto expected = [&] { return statesOneByOne(m); };
+    auto walk = [&] { return walkedState(m); };
     EXPECT_EQ(m.StateSize(), withOwn ? 12 : 10);
     EXPECT_EQ(walk(), expected());
 
@@ -280,6 +273,60 @@ TEST_F(TALVEKModelTest, AVariableReplacedInPlaceAfterTheWalksIsReached)
   std::memcpy(state.data() + 2, &restored, 2);
   m.SetState(state.data());
   EXPECT_EQ(*replacement->secondValue, 77);
+}
+
+// A variable freed, then one of another value type made at its address (the
+// order in which an allocator reuses it) and put in its place in the list:
+// the walks take the new one as what it is, whether the cells were laid out
+// in one block or the list keeps them out of it (a variable with its own
+// state operations, a sharing group).
+TEST_F(TALVEKModelTest, AVariableOfAnotherTypeMadeAtAFreedOnesAddressIsWalkedAsItIs)
+{
+  enum class Cells { Block, OwnOperations, SharingGroup };
+  for (Cells cells : {Cells::Block, Cells::OwnOperations, Cells::SharingGroup}) {
+    SCOPED_TRACE(static_cast<int>(cells));
+    BareModel m;
+    constexpr size_t bytes = std::max(sizeof(SystemSV<float>), sizeof(Access));
+    alignas(std::max_align_t) unsigned char storage[bytes];
+    BaseStateVariableClass* f = new (storage) SystemSV<float>("f", 1.5f);
+    // Whatever variable lives in `storage` at the end is ended in place, out
+    // of the model's list, which deletes its entries.
+    struct EndInPlace {
+      TALVEKModel& m;
+      ~EndInPlace()
+      {
+        BaseStateVariableClass* sv = m.stateVariables[1];
+        m.stateVariables[1] = nullptr;
+        sv->~BaseStateVariableClass();
+      }
+    } endInPlace{m};
+    std::vector<BaseStateVariableClass*> svs{new Access("a", 3), f};
+    if (cells == Cells::OwnOperations)
+      svs.push_back(new OwnStateAccess("own", 7));
+    if (cells == Cells::SharingGroup) {
+      auto* b = new Access("b", 4);
+      auto* c = new Access("c", 5);
+      b->share(c);
+      svs.push_back(b);
+      svs.push_back(c);
+    }
+    m.setSVs(svs.data(), svs.size());
+    const int before = m.StateSize();
+    EXPECT_EQ(walkedState(m), statesOneByOne(m));
+
+    f->~BaseStateVariableClass();
+    auto* s = new (storage) Access("s", 9);
+    ASSERT_EQ(static_cast<BaseStateVariableClass*>(s), f);
+    m.stateVariables[1] = s;
+    ASSERT_EQ(m.StateSize(), before - 2);
+    std::vector<unsigned char> state = walkedState(m);
+    EXPECT_EQ(state, statesOneByOne(m));
+    const short next = -300;
+    std::memcpy(state.data() + 2, &next, 2);
+    m.SetState(state.data());
+    EXPECT_EQ(*s->secondValue, next);
+    EXPECT_EQ(walkedState(m), statesOneByOne(m));
+  }
 }
 
 TEST_F(TALVEKModelTest, ListsActionsGroupsModelsAndStateVariables)
