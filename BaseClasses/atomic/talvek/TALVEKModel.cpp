@@ -100,26 +100,31 @@ void TALVEKModel::setSVs(BaseStateVariableClass** svs, unsigned long long n)
   valueCells.layOut();
 }
 
+namespace {
+
+// Replaces `list` by the `n` entries of `given`, each now of `owner`.
+template <class Entry, class Given>
+void Adopt(Entry**& list, int& count, Given** given, unsigned long long n, BaseModelClass* owner)
+{
+  delete[] list;
+  list = new Entry*[n];
+  count = static_cast<int>(n);
+  for (unsigned long long i = 0; i < n; i++) {
+    list[i] = given[i];
+    list[i]->model = owner;
+  }
+}
+
+}  // namespace
+
 void TALVEKModel::setActions(BaseTALVEKAction** a, unsigned long long n)
 {
-  delete[] actions;
-  actions = new BaseActionClass*[n];
-  NumActions = static_cast<int>(n);
-  for (unsigned long long i = 0; i < n; i++) {
-    actions[i] = a[i];
-    actions[i]->model = this;
-  }
+  Adopt(actions, NumActions, a, n, this);
 }
 
 void TALVEKModel::setGroups(BaseGroupClass** g, unsigned long long n)
 {
-  delete[] groups;
-  groups = new BaseGroupClass*[n];
-  NumGroups = static_cast<int>(n);
-  for (unsigned long long i = 0; i < n; i++) {
-    groups[i] = g[i];
-    groups[i]->model = this;
-  }
+  Adopt(groups, NumGroups, g, n, this);
 }
 
 void TALVEKModel::setSteps(Step** steps, unsigned long long nRows)
