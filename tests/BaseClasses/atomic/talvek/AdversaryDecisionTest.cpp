@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "OwnStateAccess.h"
 #include "ToyModel.h"
 
 namespace {
@@ -103,24 +104,12 @@ TEST_F(AdversaryDecisionTest, SearchRecordsEachSolvedCandidateAndRestoresTheStat
   }
 }
 
-// A state variable with state operations of its own.
-class CountingAccess : public Access {
-public:
-  int restores = 0;
-  CountingAccess(const char* name, short v) : Access(name, v) {}
-  void SetState(void* buffer) override
-  {
-    restores++;
-    Access::SetState(buffer);
-  }
-};
-
 TEST_F(AdversaryDecisionTest, SearchRestoresStateVariablesOfEveryKind)
 {
   auto* strength = new SystemSV<float>("strength", 4.0f);
   auto* type = new SystemSV<char>("type", 'S');
   auto* open = new SystemSV<bool>("open", false);
-  auto* counted = new CountingAccess("counted", 3);
+  auto* counted = new OwnStateAccess("counted", 3);
   RowDef scramble{"Scramble", 1.0, nullptr, {{0.5, 0.0, nullptr}, {0.5, 0.0, [=](ToyModel& m) {
                                                                      *strength->secondValue = 0.5f;
                                                                      *type->secondValue = 'N';
