@@ -5,17 +5,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
+
+#include "simulator/StopSignals.h"
 
 void (*OutputFileClaims::beforeLock)(const std::string& name) = nullptr;
+void (*OutputFileClaims::whileLockHeld)(const std::string& name) = nullptr;
 
 namespace {
 
 // A name that leads elsewhere after every one of these many opens is given
 // up: something keeps replacing it.
 constexpr int ClaimAttempts = 8;
+
+// A run that holds a file only on its way to a refusal lets go within
+// moments; one that holds it longer is writing it.  The lock is tried again
+// this often, for this long.
+constexpr int LockRetryMs = 10;
+constexpr int LockWaitMs = 500;
+// How often the wait for a FIFO's reader looks again.
+constexpr int ReaderPollMs = 10;
 
 // The file a symbolic link leads to, every link on the way resolved; "" when
 // it cannot be told.
@@ -35,17 +48,17 @@ std::string Reason(int code)
   return std::strerror(code);
 }
 
-// The standard stream (1 or 2) that is the file or pipe `info` describes;
-// 0 when neither is.
+// The standard stream (0, 1 or 2) that is the file or pipe `info`
+// describes; -1 when none is.
 int StandardStreamOf(const struct stat& info)
 {
-  for (int fd = 1; fd <= 2; ++fd) {
+  for (int fd = 0; fd <= 2; ++fd) {
     struct stat stream {};
     if (::fstat(fd, &stream) == 0 && stream.st_dev == info.st_dev && stream.st_ino == info.st_ino) {
       return fd;
     }
   }
-  return 0;
+  return -1;
 }
 
 }  // namespace
@@ -128,15 +141,16 @@ OutputFileClaims::Attempt OutputFileClaims::TryClaim(Entry& entry, bool regularO
   // emptied before the lock says whose it is, nor any file before every
   // output is open.  O_EXCL tells for certain that the file is made here;
   // it never follows a symbolic link, so a link is opened again through
-  // it, and counts as made here only when it led nowhere before.  What
-  // must be a regular file is opened without waiting, should a FIFO have
-  // taken the name meanwhile.  A FIFO named for another output waits for
-  // its reader, as it always has.
-  const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (regularOnly ? O_NONBLOCK : 0);
+  // it, and counts as made here only when it led nowhere before.  Opened
+  // without blocking: what must be a regular file does not wait, should a
+  // FIFO have taken the name meanwhile, and a FIFO named for another output
+  // waits for its reader in a wait that a stop signal ends.
+  const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   entry.fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL, 0666);
   entry.created = entry.fd >= 0;
   if (entry.fd < 0) {
-    entry.fd = ::open(name.c_str(), flags | O_CREAT, 0666);
+    entry.fd = regularOnly ? ::open(name.c_str(), flags | O_CREAT, 0666)
+                           : OpenForWriting(name, flags | O_CREAT);
     entry.created = entry.fd >= 0 && isLink && !existed;
   }
   if (entry.fd < 0) {
@@ -155,18 +169,23 @@ OutputFileClaims::Attempt OutputFileClaims::TryClaim(Entry& entry, bool regularO
     entry.created = false;
     Refuse(notRegular);
   }
-  if (regularOnly) {
-    const int status = ::fcntl(entry.fd, F_GETFL);
-    if (status == -1 || ::fcntl(entry.fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-      CannotCreate(entry, errno);
-    }
+  const int status = ::fcntl(entry.fd, F_GETFL);
+  if (status == -1 || ::fcntl(entry.fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    CannotCreate(entry, errno);
   }
   // A device such as /dev/null may serve several outputs at once, and the
   // console lines too; a file, a FIFO or a socket may not.
   entry.identified = !S_ISCHR(info.st_mode);
 
   if (entry.identified) {
-    if (const int stream = StandardStreamOf(info)) {
+    const int stream = StandardStreamOf(info);
+    if (stream == 0) {
+      Refuse(
+          "ERROR: The " + kind + " " + name
+          + " is the program's standard input: the results would replace what it reads. Name a file of its own, for example "
+          + example);
+    }
+    if (stream > 0) {
       Refuse(
           "ERROR: The " + kind + " " + name + " is the program's standard "
           + (stream == 1 ? "output" : "error stream")
@@ -189,21 +208,76 @@ OutputFileClaims::Attempt OutputFileClaims::TryClaim(Entry& entry, bool regularO
     beforeLock(name);
   }
   if (::flock(entry.fd, LOCK_EX | LOCK_NB) != 0) {
-    const int code = errno;
+    int code = errno;
+    if (code == EWOULDBLOCK) {
+      code = WaitForLock(entry);
+    }
     if (code == EWOULDBLOCK && Moved(entry)) {
       return Attempt::Moved;
     }
-    // The file belongs to the other run and stays as it is, even when this
-    // claim made it (the other run opened it since).
-    entry.created = false;
-    if (code == EWOULDBLOCK) {
-      Refuse("ERROR: The " + kind + " " + name + " is being written by another run");
+    if (code != 0) {
+      // The file belongs to the other run and stays as it is, even when
+      // this claim made it (the other run opened it since).
+      entry.created = false;
+      if (code == EWOULDBLOCK) {
+        Refuse("ERROR: The " + kind + " " + name + " is being written by another run");
+      }
+      Refuse("ERROR: Cannot lock the " + kind + " " + name + ": " + Reason(code));
     }
-    Refuse("ERROR: Cannot lock the " + kind + " " + name + ": " + Reason(code));
   }
   // A run that removed the file before letting it go leaves this lock on a
   // file that no name leads to any more.
   return Moved(entry) ? Attempt::Moved : Attempt::Claimed;
+}
+
+int OutputFileClaims::OpenForWriting(const std::string& name, int flags)
+{
+  for (;;) {
+    const int fd = ::open(name.c_str(), flags, 0666);
+    struct stat info {};
+    if (fd >= 0 || errno != ENXIO || ::stat(name.c_str(), &info) != 0 || !S_ISFIFO(info.st_mode)) {
+      return fd;
+    }
+    // A FIFO without a reader: its reader may come at any time.
+    StopIfAsked();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ReaderPollMs));
+  }
+}
+
+int OutputFileClaims::WaitForLock(Entry& entry)
+{
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(LockWaitMs);
+  for (;;) {
+    if (whileLockHeld != nullptr) {
+      whileLockHeld(entry.name);
+    }
+    if (StopSignals::Received() != 0) {
+      // The file is the other run's while it holds it, even when this
+      // claim made it: it is left as it is.
+      entry.created = false;
+      StopIfAsked();
+    }
+    // Removed by the run that made it: claimed afresh at once.
+    if (Moved(entry) || Clock::now() >= end) {
+      return EWOULDBLOCK;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(LockRetryMs));
+    if (::flock(entry.fd, LOCK_EX | LOCK_NB) == 0) {
+      return 0;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      return errno;
+    }
+  }
+}
+
+void OutputFileClaims::StopIfAsked()
+{
+  if (const int signal = StopSignals::Received()) {
+    Release();
+    throw StoppedAtStartUp(signal);
+  }
 }
 
 std::unique_ptr<OutputFile> OutputFileClaims::Stream(int number)

@@ -10,12 +10,15 @@
 
 // The output files of one run, claimed before any of them is emptied: each
 // name is opened without truncation, two outputs that are the same file are
-// refused, and so is an output that is the program's own standard output or
-// error stream; a regular file is locked (flock, exclusive, non-blocking)
-// for as long as the claims live, so that a second run cannot write into
-// it.  A refusal throws std::runtime_error with the message; the files this
-// object created itself are then removed again, and nothing existing has
-// been emptied.
+// refused, and so is an output that is one of the program's own standard
+// streams; a regular file is locked (flock, exclusive, non-blocking) for as
+// long as the claims live, so that a second run cannot write into it.  A
+// file another run holds is tried again for a moment before it is refused:
+// that run may only be on its way to a refusal of its own.  A refusal throws
+// std::runtime_error with the message, and a stop signal during a wait
+// (for a FIFO's reader, for a lock) StoppedAtStartUp; the files this object
+// created itself are then removed again, and nothing existing has been
+// emptied.
 class OutputFileClaims {
 public:
   OutputFileClaims() = default;
@@ -58,6 +61,9 @@ public:
   // For tests only: called with the name between the open of a claimed
   // file and its lock, where another run may remove or replace it.
   static void (*beforeLock)(const std::string& name);
+  // For tests only: called with the name each time a claim finds the file
+  // locked by another and is about to try again.
+  static void (*whileLockHeld)(const std::string& name);
 
 private:
   struct Entry {
@@ -78,6 +84,15 @@ private:
   // How one attempt to claim a name ended.
   enum class Attempt { Claimed, Moved };
   Attempt TryClaim(Entry& entry, bool regularOnly, const std::string& example);
+  // Opens `name` for writing without blocking; a FIFO without a reader is
+  // waited for, until a stop signal.
+  int OpenForWriting(const std::string& name, int flags);
+  // Tries the lock of a file another run holds again for a short while: 0
+  // once it is had, else the error (EWOULDBLOCK: still held, or the file
+  // was removed meanwhile).
+  int WaitForLock(Entry& entry);
+  // Ends the claims, removing what they made, when a stop signal has come.
+  void StopIfAsked();
   // The entry's own descriptor no longer is the file its name leads to.
   static bool Moved(const Entry& entry);
   // Closes the entry's descriptors, removing the file first when the claims

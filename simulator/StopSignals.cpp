@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -103,4 +104,10 @@ void StopSignals::Clear()
     delivery.seen = 0;
   }
   stopSignal = 0;
+}
+
+StoppedAtStartUp::StoppedAtStartUp(int stopSignal)
+  : std::runtime_error("Stopped by signal " + std::to_string(stopSignal) + " after 0 replications"),
+    signal(stopSignal)
+{
 }

@@ -1,6 +1,8 @@
 #ifndef ZILVEX_SIMULATOR_STOPSIGNALS_H
 #define ZILVEX_SIMULATOR_STOPSIGNALS_H
 
+#include <stdexcept>
+
 // SIGINT, SIGTERM and SIGHUP ask a run to stop: the handler only records
 // the first signal, and the simulation loops end at their next batch
 // boundary, so that the result files are finished and closed.  A repeat of
@@ -20,6 +22,17 @@ public:
 
   // Forgets the received signals (for tests).
   static void Clear();
+};
+
+// A stop signal that came while the run was still starting, in a wait
+// that has no batch to finish (for a FIFO's reader, for a file another run
+// holds): the run ends before its first replication, having emptied no
+// file.  The message is the usual stop line.
+class StoppedAtStartUp : public std::runtime_error {
+public:
+  explicit StoppedAtStartUp(int signal);
+
+  int signal;
 };
 
 #endif  // ZILVEX_SIMULATOR_STOPSIGNALS_H

@@ -33,6 +33,10 @@ int main(int argc, char** argv)
     std::ios::sync_with_stdio(true);
     std::cout << "SIMULATOR::MAIN()-GOOD EXIT" << std::endl;
     std::cerr << "SIMULATOR::MAIN()-GOOD EXIT" << std::endl;
+  } catch (const StoppedAtStartUp& stop) {
+    std::cout.flush();
+    std::cerr << stop.what() << std::endl;
+    return 128 + stop.signal;
   } catch (const std::exception& error) {
     // The simulator and the socket library have been shut down in order by
     // now: the result files got their closing lines and are closed.

@@ -1,6 +1,8 @@
 // Claims of output files: nothing is emptied before Empty, the streams
-// write through the claimed descriptors, and a file that another run
-// removes between the open and the lock is claimed afresh.
+// write through the claimed descriptors, a file that another run removes
+// between the open and the lock is claimed afresh, one that another run
+// holds on its way to a refusal is had once it lets go, and a stop signal
+// ends the waits for a FIFO's reader and for a lock.
 
 #include "simulator/OutputFileClaims.h"
 
@@ -10,14 +12,20 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
+#include "simulator/StopSignals.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestText.h"
 
@@ -46,17 +54,27 @@ protected:
   // What happens between a claim's open and its lock.
   static inline std::function<void()> betweenOpenAndLock;
 
+  // What happens each time a claim finds the lock held.
+  static inline std::function<void()> whileHeld;
+
   void SetUp() override
   {
     OutputFileClaims::beforeLock = [](const std::string&) {
       if (betweenOpenAndLock)
         betweenOpenAndLock();
     };
+    OutputFileClaims::whileLockHeld = [](const std::string&) {
+      if (whileHeld)
+        whileHeld();
+    };
   }
   void TearDown() override
   {
     OutputFileClaims::beforeLock = nullptr;
+    OutputFileClaims::whileLockHeld = nullptr;
     betweenOpenAndLock = nullptr;
+    whileHeld = nullptr;
+    StopSignals::Clear();
     std::filesystem::remove_all(dir);
   }
 
@@ -159,6 +177,177 @@ TEST_F(Claims, FifoIsWrittenThroughTheDescriptorThatWasChecked)
   EXPECT_EQ(read(reader, text, sizeof(text) - 1), 17);
   EXPECT_STREQ(text, "through the fifo\n");
   close(reader);
+}
+
+// Two runs start on one new file; run A is refused for a reason of its own
+// while run B waits for the lock A holds: B gets the file and runs.
+TEST_F(Claims, FileHeldByARunOnItsWayToARefusalIsHadOnceItLetsGo)
+{
+  // A made x.txt; B opened it and finds it locked.  A's next output is the
+  // same file: A is refused, removes x.txt and lets go.
+  {
+    OutputFileClaims runA;
+    std::unique_ptr<OutputFile> streamA = Claim(runA, x);
+    int waits = 0;
+    whileHeld = [&] {
+      if (++waits > 1)
+        return;
+      EXPECT_THROW(runA.Claim("binary result file", x, true, "-b results.bin"), std::runtime_error);
+      streamA.reset();
+    };
+    OutputFileClaims runB;
+    std::unique_ptr<OutputFile> streamB = Claim(runB, x);
+    whileHeld = nullptr;
+    EXPECT_EQ(waits, 1);
+    runB.Keep();
+    *streamB << "B's results\n";
+    streamB->flush();
+    EXPECT_EQ(ReadFile(x), "B's results\n") << "B made x.txt afresh and writes it";
+    EXPECT_FALSE(Lockable(x));
+  }
+  std::filesystem::remove(x);
+
+  // B made x.txt, A opened and locked it before B could.  A's next output
+  // is no regular file: A is refused and leaves x.txt, which it did not
+  // make.  B locks it and, refused in turn, removes the file it made.
+  for (const bool bRuns : {true, false}) {
+    SCOPED_TRACE(bRuns ? "B runs" : "B is refused too");
+    OutputFileClaims runA;
+    std::unique_ptr<OutputFile> streamA;
+    bool aOpened = false;
+    bool aRefused = false;
+    betweenOpenAndLock = [&] {
+      if (!std::exchange(aOpened, true))
+        streamA = Claim(runA, x);
+    };
+    whileHeld = [&] {
+      if (std::exchange(aRefused, true))
+        return;
+      EXPECT_THROW(runA.Claim("binary result file", "/dev/null", true, "-b results.bin"),
+                   std::runtime_error);
+      streamA.reset();
+    };
+    OutputFileClaims runB;
+    std::unique_ptr<OutputFile> streamB = Claim(runB, x);
+    EXPECT_TRUE(aRefused) << "B found the lock held";
+    EXPECT_TRUE(std::filesystem::exists(x));
+    EXPECT_FALSE(Lockable(x)) << "B holds it";
+    if (bRuns)
+      runB.Keep();
+    streamB.reset();
+    runB.Release();
+    EXPECT_EQ(std::filesystem::exists(x), bRuns) << "no file is left that neither run wanted";
+    std::filesystem::remove(x);
+  }
+}
+
+TEST_F(Claims, FileThatAnotherRunWritesIsRefusedAfterAShortWaitAndLeftAsItIs)
+{
+  OutputFileClaims writer;
+  std::unique_ptr<OutputFile> stream = Claim(writer, x);
+  writer.Keep();
+  *stream << "the writer's results\n";
+  stream->flush();
+  int waits = 0;
+  whileHeld = [&] { ++waits; };
+  OutputFileClaims second;
+  const std::string mine = dir + "/mine.txt";
+  Claim(second, mine);
+  try {
+    Claim(second, x);
+    FAIL() << "claimed a file that another run writes";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "ERROR: The ASCII result file " + x + " is being written by another run");
+  }
+  EXPECT_GT(waits, 1) << "tried again before refusing";
+  EXPECT_EQ(ReadFile(x), "the writer's results\n");
+  EXPECT_FALSE(std::filesystem::exists(mine)) << "the refused run removes what it made";
+}
+
+// Stop signals reach this process's handlers as they reach a run's.
+void AskToStop()
+{
+  StopSignals::Install();
+  raise(SIGTERM);
+  ASSERT_EQ(StopSignals::Received(), SIGTERM);
+}
+
+TEST_F(Claims, StopSignalEndsTheWaitForALockAndLeavesTheOtherRunsFile)
+{
+  OutputFileClaims writer;
+  std::unique_ptr<OutputFile> stream = Claim(writer, x);
+  writer.Keep();
+  *stream << "the writer's results\n";
+  stream->flush();
+  whileHeld = [] { AskToStop(); };
+  OutputFileClaims stopped;
+  const std::string mine = dir + "/mine.txt";
+  Claim(stopped, mine);
+  try {
+    Claim(stopped, x);
+    FAIL() << "claimed a file that another run writes";
+  } catch (const StoppedAtStartUp& stop) {
+    EXPECT_EQ(stop.signal, SIGTERM);
+    EXPECT_EQ(std::string(stop.what()), "Stopped by signal 15 after 0 replications");
+  }
+  EXPECT_EQ(ReadFile(x), "the writer's results\n");
+  EXPECT_FALSE(std::filesystem::exists(mine));
+}
+
+TEST_F(Claims, FifoWaitsForItsReaderAndAStopSignalEndsTheWait)
+{
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A reader that comes later is waited for.
+  int reader = -1;
+  std::thread comes([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  });
+  {
+    OutputFileClaims claims;
+    std::unique_ptr<OutputFile> stream = Claim(claims, fifo);
+    comes.join();
+    ASSERT_GE(reader, 0);
+    *stream << "read at last\n";
+    stream->flush();
+    char text[64] = {};
+    EXPECT_EQ(read(reader, text, sizeof(text) - 1), 13);
+    EXPECT_STREQ(text, "read at last\n");
+    close(reader);
+  }
+
+  // None comes: a stop signal ends the wait.  Should it not, a reader comes
+  // after a long while, and the claim succeeds where it must not.
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    AskToStop();
+  });
+  std::mutex mutex;
+  std::condition_variable returned;
+  bool done = false;
+  int late = -1;
+  std::thread rescue([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!returned.wait_for(lock, std::chrono::seconds(20), [&] { return done; }))
+      late = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  });
+  OutputFileClaims stopped;
+  const std::string mine = dir + "/mine.txt";
+  Claim(stopped, mine);
+  EXPECT_THROW(Claim(stopped, fifo), StoppedAtStartUp);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  returned.notify_all();
+  rescue.join();
+  stopper.join();
+  EXPECT_EQ(late, -1) << "the claim waited for the reader after the stop";
+  if (late >= 0)
+    close(late);
+  EXPECT_FALSE(std::filesystem::exists(mine));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The test program's outputs as a user may name them: refusals after some
 // outputs were opened leave every existing file as it was and print one
-// ERROR line, a umask without owner write, and outputs that are the
-// program's own standard output or error stream.
+// ERROR line, a umask without owner write, outputs that are the program's
+// own standard streams, and a stop signal while an output is waited for.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -212,6 +214,71 @@ TEST(OutputStandardStreams, PipeIsRefusedAndADeviceMayBeShared)
                       });
   ASSERT_TRUE(shared.Wait());
   EXPECT_EQ(shared.ExitCode(), 0) << shared.Err();
+}
+
+TEST(OutputStandardStreams, StandardInputIsRefusedAndWhatItReadsIsKept)
+{
+  const std::string refusal =
+      " is the program's standard input: the results would replace what it reads. Name a file of its own, for example ";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-a", "/dev/stdin"},
+       "ERROR: The ASCII result file /dev/stdin" + refusal + "-a results.txt\n"},
+      {{"-b", "/dev/stdin"},
+       "ERROR: The binary result file /dev/stdin" + refusal + "-b results.bin\n"},
+      // The same file under its own name.
+      {{"-a", "in.txt"}, "ERROR: The ASCII result file in.txt" + refusal + "-a results.txt\n"},
+  };
+  for (const auto& [options, message] : cases) {
+    SCOPED_TRACE(options[0] + " " + options[1]);
+    TempDir dir;
+    WriteText(dir / "in.txt", "what the run reads\n");
+    std::vector<std::string> args = {"-N", "2"};
+    args.insert(args.end(), options.begin(), options.end());
+    ChildProcess child(dir.path, ENGINE_TEST_SIM, args, [] {
+      const int in = open("in.txt", O_RDONLY);
+      dup2(in, 0);
+      close(in);
+    });
+    ASSERT_TRUE(child.Wait());
+    EXPECT_EQ(child.ExitCode(), 1);
+    EXPECT_EQ(child.Err(), message);
+    EXPECT_EQ(child.File("in.txt"), "what the run reads\n");
+  }
+}
+
+// A run that waits for its trace FIFO's reader at start-up ends within a
+// second of a stop signal, with 128 + N and the stop line; the existing
+// result file it had opened is as it was, and the new one it had made is
+// gone.  A busy machine may hold one run up: one of three must end within
+// the second, and every one must end.
+TEST(StartUpWait, StopSignalWhileAFifoWaitsForItsReaderEndsTheRun)
+{
+  using Clock = std::chrono::steady_clock;
+  int quick = 0;
+  for (int attempt = 0; attempt < 3 && quick == 0; ++attempt) {
+    TempDir dir;
+    WriteText(dir / "keep.bin", "earlier results\n");
+    ASSERT_EQ(mkfifo((dir / "tr.txt").c_str(), 0600), 0);
+    ChildProcess child(dir.path, ENGINE_TEST_SIM,
+                       {"-N", "5", "-a", "new.txt", "-b", "keep.bin", "-m", "-f", "tr"});
+    ASSERT_TRUE(CatchesSignal(child.pid, SIGTERM));
+    const Clock::time_point signalled = Clock::now();
+    kill(child.pid, SIGTERM);
+    if (!child.Wait(20000)) {
+      // Lets the run go on, to end it.
+      const int reader = open((dir / "tr.txt").c_str(), O_RDONLY | O_NONBLOCK);
+      child.Wait(20000);
+      close(reader);
+      FAIL() << "the run still waited for the FIFO's reader after the signal";
+    }
+    quick += Clock::now() - signalled < std::chrono::seconds(1) ? 1 : 0;
+    EXPECT_EQ(child.ExitCode(), 128 + SIGTERM);
+    EXPECT_EQ(child.Err(), "Stopped by signal 15 after 0 replications\n");
+    EXPECT_EQ(child.Out().find("Preparing to run"), std::string::npos) << child.Out();
+    EXPECT_EQ(child.File("keep.bin"), "earlier results\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
+  }
+  EXPECT_GT(quick, 0) << "no run ended within a second of its signal";
 }
 
 }  // namespace

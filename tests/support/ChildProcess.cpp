@@ -6,6 +6,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "tests/support/TestText.h"
@@ -71,4 +73,23 @@ int ChildProcess::ExitCode() const
 std::string ChildProcess::File(const std::string& name) const
 {
   return ReadFile(dir + "/" + name);
+}
+
+bool CatchesSignal(pid_t pid, int signal, int ms)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  const std::string status = "/proc/" + std::to_string(pid) + "/status";
+  do {
+    std::ifstream in(status);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("SigCgt:", 0) == 0) {
+        const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+        if ((caught >> (signal - 1)) & 1)
+          return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
 }

@@ -38,4 +38,8 @@ public:
   int status = -1;
 };
 
+// True once process `pid` catches `signal` with a handler of its own (within
+// `ms`): a program that has set up its stop signals.
+bool CatchesSignal(pid_t pid, int signal, int ms = 20000);
+
 #endif  // ZILVEX_TESTS_SUPPORT_CHILDPROCESS_H
