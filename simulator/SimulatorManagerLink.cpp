@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -45,8 +46,9 @@ int MessageSendLimitMs()
   return SendLimitMs;
 }
 
-// A send waiting for the manager gives up soon after a stop signal: the run
-// must end, and the report still goes to the files.
+// A wait for the manager (its connection, its text, a send it does not
+// take) gives up soon after a stop signal: the run must end, and the report
+// still goes to the files.
 bool StopAsked()
 {
   return StopSignals::Received() != 0;
@@ -87,22 +89,70 @@ bool RenewListenSocket(ZilvexSocket*& socket)
 // Limit of a detach text that gives no count of batches.
 constexpr int KeepLimit = -1;
 
-// Reads "name;limit;;" by position: the text up to the first ';' is the
-// file name (empty: no file), the text up to the next ';' the batch limit.
-// An empty or missing limit is 0 (no limit); a limit that is not a count
-// of batches (no digits, negative, beyond the int range) is KeepLimit: the
-// run keeps its own.  Leading digits followed by text are read as on the
-// command line.
-void ParseDetachText(const char* text, std::string& name, int& limit)
+// Command 3's text as it was received, bytes and count: up to its first
+// ";;", wherever that falls in what arrives.
+struct DetachText {
+  std::string bytes;  // without the ";;"
+  bool tooLong = false;  // no ";;" within CommandTextLimit bytes
+};
+
+// Reads command 3's text by length, for at most CommandTextDeadlineMs: it
+// ends with the first ";;", and the peer's closing or the deadline end it
+// too.  Bytes after the ";;" are not waited for.  A text that does not end
+// within the limit is read on to its ";;" and dropped, so that its rest is
+// not taken for anything else.
+DetachText ReadDetachText(ZilvexSocket* socket)
 {
-  const std::string all(text);
-  const size_t nameEnd = all.find(';');
-  name = all.substr(0, nameEnd);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(CommandTextDeadlineMs);
+  DetachText text;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0 || !socket->Select(static_cast<int>(left))) {
+      break;
+    }
+    char chunk[CommandTextLimit];
+    const int received = socket->Recv(chunk, CommandTextLimit);
+    if (received <= 0) {
+      break;
+    }
+    // A ';' that ends one receive may begin the ";;" of the next.
+    const size_t from = text.bytes.empty() ? 0 : text.bytes.size() - 1;
+    text.bytes.append(chunk, static_cast<size_t>(received));
+    const size_t at = text.bytes.find(";;", from);
+    if (at != std::string::npos) {
+      text.tooLong = text.tooLong || at + 2 > static_cast<size_t>(CommandTextLimit);
+      text.bytes.resize(at);
+      break;
+    }
+    if (text.bytes.size() >= static_cast<size_t>(CommandTextLimit)) {
+      // Too long: only its last byte is kept, to find the ";;" that ends it.
+      text.tooLong = true;
+      text.bytes.erase(0, text.bytes.size() - 1);
+    }
+  }
+  if (text.tooLong) {
+    text.bytes.clear();
+  }
+  return text;
+}
+
+// Reads "name;limit" by position: the text up to the first ';' is the file
+// name (empty: no file), the text up to the next ';' the batch limit.  An
+// empty or missing limit is 0 (no limit); a limit that is not a count of
+// batches (no digits, negative, beyond the int range) is KeepLimit: the run
+// keeps its own.  Leading digits followed by text are read as on the
+// command line.
+void ParseDetachText(const std::string& text, std::string& name, int& limit)
+{
+  const size_t nameEnd = text.find(';');
+  name = text.substr(0, nameEnd);
   limit = 0;
   if (nameEnd == std::string::npos) {
     return;
   }
-  const std::string word = all.substr(nameEnd + 1, all.find(';', nameEnd + 1) - (nameEnd + 1));
+  const std::string word = text.substr(nameEnd + 1, text.find(';', nameEnd + 1) - (nameEnd + 1));
   if (!word.empty()) {
     const LeadingNumber number = LeadingNumber::Read(word.c_str());
     limit = number.fitsInt && number.value >= 0 ? static_cast<int>(number.value) : KeepLimit;
@@ -169,17 +219,29 @@ OutputFile* SimulatorClass::OpenDetachFile(const std::string& name)
 
 namespace {
 
-// The detach command's file, or nothing (null, with one "!!" line).
-OutputFile* OpenNamedDetachFile(SimulatorClass& sim, const std::string& name)
+// The detach command's file, or nothing: null, with one "!!" line when the
+// text is refused or the file cannot be made, quietly when it names none.
+OutputFile* OpenNamedDetachFile(SimulatorClass& sim, const DetachText& text,
+                                const std::string& name)
 {
-  if (HasControlCharacter(name)) {
-    std::cerr
-        << "!! The detach command's file \"" << Escaped(name)
-        << "\" has a control character in its name: it is refused and no binary result file is written"
-        << std::endl;
+  const char* const refused = ": it is refused and no binary result file is written";
+  if (text.tooLong) {
+    std::cerr << "!! The detach command's text does not end within " << CommandTextLimit << " bytes"
+              << refused << std::endl;
     return nullptr;
   }
-  return sim.OpenDetachFile(name);
+  // A byte 0 would cut the text short wherever it is read as a C string.
+  if (text.bytes.find('\0') != std::string::npos) {
+    std::cerr << "!! The detach command's text \"" << Escaped(text.bytes) << "\" has a byte 0 in it"
+              << refused << std::endl;
+    return nullptr;
+  }
+  if (HasControlCharacter(name)) {
+    std::cerr << "!! The detach command's file \"" << Escaped(name)
+              << "\" has a control character in its name" << refused << std::endl;
+    return nullptr;
+  }
+  return name.empty() ? nullptr : sim.OpenDetachFile(name);
 }
 
 Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
@@ -205,18 +267,16 @@ Command HandleCommand(SimulatorClass& sim, ZilvexSocket* socket)
     sim.runStatus = SimulatorClass::Stopped;
     return Command::Handled;
   case 3: {
-    char text[CommandTextLimit + 1];
-    const int received = socket->RecvBlock(text, CommandTextLimit, ";;", CommandTextDeadlineMs);
-    text[received > 0 ? received : 0] = '\0';
+    const DetachText text = ReadDetachText(socket);
     std::string name;
     int limit = 0;
-    ParseDetachText(text, name, limit);
+    ParseDetachText(text.bytes, name, limit);
     SendReply(sim, socket, 255, 3);
     // A file named on the command line is kept.  A detach that writes no
-    // file (no name, a refused one, one that cannot be made) leaves the
+    // file (no name, a refused text, a file that cannot be made) leaves the
     // batch limit alone: lifting it would run for ever, writing nothing.
-    if (sim.binFileName == nullptr && !name.empty()) {
-      if (OutputFile* file = OpenNamedDetachFile(sim, name)) {
+    if (sim.binFileName == nullptr) {
+      if (OutputFile* file = OpenNamedDetachFile(sim, text, name)) {
         if (limit != KeepLimit) {
           sim.maxBatches = limit;
         }
@@ -279,6 +339,8 @@ bool SimulatorClass::ListenForSimMgr()
   }
   port = static_cast<unsigned short>(listenSocket->LocalPort());
   listenFailed = false;
+  // The wait for the manager ends within a moment of a stop signal.
+  listenSocket->SetStop(StopAsked);
 
   // A connection that goes away between the poll and the accept must not
   // block the accept.
@@ -300,7 +362,7 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
   bool accepted = false;
   const bool limited = timeout != -1;
   int remaining = timeout;
-  // A stop signal ends the wait too, within one accept time-out.
+  // A stop signal ends the wait too, within a moment.
   while (runStatus == Running && StopSignals::Received() == 0) {
     if (accepted) {
       return connection;
@@ -316,7 +378,7 @@ ZilvexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout)
                   << ZilvexSocket::LastError() << std::endl;
       } else {
         connection->SetSendTimeout(MessageSendLimitMs());
-        connection->SetSendStop(StopAsked);
+        connection->SetStop(StopAsked);
         SendReply(*this, connection, 255, 1);
         accepted = true;
       }
@@ -375,8 +437,6 @@ void SimulatorClass::ManagerLinkFailed()
     linkFailure =
         "the manager did not take a whole message within "
         + (limit % 1000 == 0 ? std::to_string(limit / 1000) + " s" : std::to_string(limit) + " ms");
-  } else if (code == EINTR && StopSignals::Received() != 0) {
-    linkFailure = "a stop signal came while the manager took nothing";
   } else if (code == 0) {
     linkFailure = "the connection was closed";
   } else {

@@ -111,11 +111,21 @@ bool ZilvexSocket::Listen(int backlog)
 bool ZilvexSocket::Accept(ZilvexSocket& other)
 {
   other.sock = ::accept4(sock, nullptr, nullptr, SOCK_CLOEXEC);
+  other.blocking = true;  // accept4 without SOCK_NONBLOCK
   if (other.sock < 0) {
     other.sock = InvalidHandle;
   }
   return true;
 }
+
+namespace {
+
+// How often a wait asks whether to stop, and how long a send still waits
+// for a peer that is merely slow once a stop has been asked for.
+constexpr int StopPollMs = 100;
+constexpr int StopGraceMs = 300;
+
+}  // namespace
 
 bool ZilvexSocket::Select(int milliseconds)
 {
@@ -128,10 +138,32 @@ bool ZilvexSocket::Select(int milliseconds)
   pollfd entry{};
   entry.fd = sock;
   entry.events = POLLIN;
+  const bool bounded = milliseconds >= 0;
+  const Clock::time_point end =
+      Clock::now() + std::chrono::milliseconds(bounded ? milliseconds : 0);
   int result;
-  do {
-    result = ::poll(&entry, 1, milliseconds);
-  } while (result < 0 && errno == EINTR);
+  for (;;) {
+    int wait = milliseconds;
+    if (stopAsked != nullptr) {
+      wait = StopPollMs;
+      if (bounded) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        wait = left <= 0 ? 0 : (left < StopPollMs ? static_cast<int>(left) : StopPollMs);
+      }
+    }
+    result = ::poll(&entry, 1, wait);
+    if (result > 0 || (result < 0 && errno != EINTR)) {
+      break;
+    }
+    if (stopAsked != nullptr && stopAsked()) {
+      result = 0;
+      break;
+    }
+    if (result == 0 && (stopAsked == nullptr || (bounded && Clock::now() >= end))) {
+      break;
+    }
+  }
   if (result < 0) {
     int code = errno;
     Fail("error in select", code);
@@ -147,18 +179,8 @@ bool ZilvexSocket::Select(int milliseconds)
   return result > 0 && (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
-namespace {
-
-// How often a waiting send asks whether to stop, and how long it still
-// waits for a peer that is merely slow once a stop has been asked for.
-constexpr int StopPollMs = 100;
-constexpr int StopGraceMs = 300;
-
-}  // namespace
-
 int ZilvexSocket::Send(const char* data, int n)
 {
-  const bool blocking = (::fcntl(sock, F_GETFL, 0) & O_NONBLOCK) == 0;
   const bool limited = sendLimitMs >= 0;
   const Clock::time_point deadline =
       messageStarted ? messageDeadline : Clock::now() + std::chrono::milliseconds(sendLimitMs);
@@ -196,7 +218,7 @@ int ZilvexSocket::Send(const char* data, int n)
 bool ZilvexSocket::WaitUntilWritable(Clock::time_point deadline, bool limited)
 {
   for (;;) {
-    if (sendStop != nullptr && !stopSeen && sendStop()) {
+    if (stopAsked != nullptr && !stopSeen && stopAsked()) {
       stopSeen = true;
       stopDeadline = Clock::now() + std::chrono::milliseconds(StopGraceMs);
     }
@@ -218,7 +240,7 @@ bool ZilvexSocket::WaitUntilWritable(Clock::time_point deadline, bool limited)
       }
       wait = static_cast<int>(left);
     }
-    if (sendStop != nullptr && !stopSeen && (wait < 0 || wait > StopPollMs)) {
+    if (stopAsked != nullptr && !stopSeen && (wait < 0 || wait > StopPollMs)) {
       wait = StopPollMs;
     }
     pollfd entry{};
@@ -246,9 +268,9 @@ void ZilvexSocket::StartMessage()
   messageDeadline = Clock::now() + std::chrono::milliseconds(sendLimitMs);
 }
 
-void ZilvexSocket::SetSendStop(bool (*stop)())
+void ZilvexSocket::SetStop(bool (*stop)())
 {
-  sendStop = stop;
+  stopAsked = stop;
 }
 
 int ZilvexSocket::Recv(char* buffer, int n)
@@ -342,5 +364,9 @@ int ZilvexSocket::NonBlocking(bool on)
     return flags;
   }
   flags = on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
-  return ::fcntl(sock, F_SETFL, flags);
+  const int result = ::fcntl(sock, F_SETFL, flags);
+  if (result == 0) {
+    blocking = !on;
+  }
+  return result;
 }

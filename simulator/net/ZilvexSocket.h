@@ -43,12 +43,15 @@ public:
   bool SetSendTimeout(int milliseconds);
   // Starts the time of the message whose sends follow.
   void StartMessage();
-  // While a send waits for the peer to take more, `stop` is asked several
-  // times a second; once it says yes, the send gets at most a short grace
-  // for the peer to catch up, then fails (EINTR) and shuts the sending
-  // direction as above.
-  void SetSendStop(bool (*stop)());
+  // While Select or a send waits, `stop` is asked several times a second.
+  // Once it says yes, Select returns false at once (nothing to read: a
+  // stopping run waits no longer for a manager), and a send gets at most a
+  // short grace for the peer to catch up, then fails (EINTR) and shuts the
+  // sending direction as above.
+  void SetStop(bool (*stop)());
   bool Connect(const char* host, int port);
+  // Switches the non-blocking mode; Send remembers it, rather than asking
+  // the system for every field it sends.
   int NonBlocking(bool on);
   const char* GetErrorString() const { return errorString; }
 
@@ -69,10 +72,11 @@ private:
   // the error stream.
   void Fail(const char* text, int code);
 
+  bool blocking = true;  // as NonBlocking last set it
   int sendLimitMs = -1;  // -1: sends wait as long as it takes
   bool messageStarted = false;
   Clock::time_point messageDeadline;
-  bool (*sendStop)() = nullptr;
+  bool (*stopAsked)() = nullptr;
   bool stopSeen = false;
   Clock::time_point stopDeadline;
 };

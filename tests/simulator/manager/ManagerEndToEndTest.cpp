@@ -80,6 +80,9 @@ struct Program {
       for (std::string& a : all)
         argv.push_back(a.data());
       argv.push_back(nullptr);
+      // A test runner started in the background may ignore them.
+      for (int stop : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(stop, SIG_DFL);
       unsetenv("SIMTEST");
       execv(ENGINE_TEST_SIM, argv.data());
       _exit(127);
@@ -477,6 +480,10 @@ TEST(ManagerLink, HostileDetachesLeaveFilesAloneAndTheRunEndsAtItsLimit)
 
   const std::string exists =
       "\" exists already: it is left untouched and no binary result file is written";
+  std::string cutShort;
+  for (int i = 0; i < 250; ++i)
+    cutShort += "./";
+  cutShort += "abcdefghijkl" + std::string(36, 'm') + ";5;;";
   struct Case {
     std::string text;  // after command 3
     std::string refusal;  // on the standard error stream; empty: none
@@ -502,6 +509,16 @@ TEST(ManagerLink, HostileDetachesLeaveFilesAloneAndTheRunEndsAtItsLimit)
        ""},
       {"h.bin;abc;;", "", "h.bin"},
       {"h.bin;-1;;", "", "h.bin"},
+      // Read by length: a byte 0 does not cut the text short, it refuses it.
+      {std::string("abc\0def;5;;", 11),
+       "!! The detach command's text \"abc\\x00def;5\" has a byte 0 in it: it is refused and no binary result file is written",
+       ""},
+      // 552 bytes: cut at 512 they would name the file "abcdefghijkl".
+      {cutShort,
+       "!! The detach command's text does not end within 512 bytes: it is refused and no binary result file is written",
+       ""},
+      // The text ends at its ";;", whatever comes after it.
+      {"h.bin;5;;more", "", "h.bin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -665,6 +682,30 @@ TEST(ManagerLink, StopSignalWhileASendWaitsTakesEffectWithinASecond)
   const std::string batches = ascii.substr(ascii.rfind('=') + 1);
   EXPECT_EQ(p.Err(), "Stopped by signal 2 after " + batches.substr(0, batches.size() - 1)
                          + " replications\n");
+}
+
+TEST(ManagerLink, StopSignalWhileWaitingForTheManagerEndsTheRunWithinASecond)
+{
+  // Signalled as soon as the port is announced, the run must not wait for
+  // the manager any longer: it ends within a second, with 128 + N and files
+  // that say they hold no replication.  A busy machine may hold one run up:
+  // one of three must end within the second, and every one must end.
+  int quick = 0;
+  for (int attempt = 0; attempt < 3 && quick == 0; ++attempt) {
+    Program p({"-w", "-p", "0", "-N", "5", "-a", "out.txt", "-b", "out.bin"});
+    ASSERT_FALSE(p.WaitForLine(std::regex("REGISTER:  Port: \\[[0-9]+\\]")).empty())
+        << p.stdoutText;
+    const auto signalled = Clock::now();
+    kill(p.pid, SIGTERM);
+    ASSERT_TRUE(p.Finish(30000)) << "still waiting for a manager";
+    quick += Clock::now() - signalled < std::chrono::seconds(1) ? 1 : 0;
+    EXPECT_EQ(p.exitCode, 128 + SIGTERM);
+    EXPECT_EQ(p.Err(), "Stopped by signal 15 after 0 replications\n");
+    const std::string ascii = p.File("out.txt");
+    EXPECT_EQ(ascii.substr(ascii.rfind('#')), "#META_DATA,BATCHES=0\n");
+    EXPECT_TRUE(FilesHoldWhatTheyCount(ascii, p.File("out.bin"), kTestVariables));
+  }
+  EXPECT_GT(quick, 0) << "no run ended within a second of its signal";
 }
 
 }  // namespace

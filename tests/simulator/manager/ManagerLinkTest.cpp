@@ -225,7 +225,7 @@ std::atomic<bool> stopForTest{false};
 TEST(LinkSocket, StopEndsABlockedSendAfterAShortGrace)
 {
   LoopbackPair pair;
-  pair.server->SetSendStop([] { return stopForTest.load(); });
+  pair.server->SetStop([] { return stopForTest.load(); });
   stopForTest = false;
   std::thread stopper([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -245,6 +245,29 @@ TEST(LinkSocket, StopEndsABlockedSendAfterAShortGrace)
   const auto after = Clock::now();
   EXPECT_LE(pair.server->Send("y", 1), 0);
   EXPECT_LT(Clock::now() - after, std::chrono::milliseconds(150)) << "no second wait";
+}
+
+std::atomic<int> stopAsks{0};
+
+TEST(LinkSocket, StopEndsAWaitToReadButNotWhatIsThere)
+{
+  // The wait for a manager's connection: a stop asked while it goes on ends
+  // it, not its time-out of a minute.
+  ZilvexSocket listener;
+  ASSERT_TRUE(listener.Bind(0, "127.0.0.1"));
+  ASSERT_TRUE(listener.Listen(1));
+  stopAsks = 0;
+  listener.SetStop([] { return ++stopAsks >= 3; });
+  const auto start = Clock::now();
+  EXPECT_FALSE(listener.Select(60000));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+  EXPECT_GE(stopAsks, 3);
+  EXPECT_EQ(listener.GetErrorString(), nullptr) << "a stop is no failure";
+  // A connection that is there is still seen once the stop is asked.
+  ZilvexSocket client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", listener.LocalPort()));
+  EXPECT_TRUE(listener.Select(0));
+  EXPECT_TRUE(listener.Select(2000));
 }
 
 // ------------------------------------------------------ waiting for it
@@ -523,14 +546,24 @@ TEST_F(Commands, ManagerThatClosesItsEndChangesNothing)
   EXPECT_NE(sim->simMgrSocket, nullptr);
 }
 
+// The text of a detach with `base` as its file: `dir`, slashes and `base`,
+// `size` bytes before the ";5;;".  Cut at 512 bytes, a longer one would
+// still name the file `dir`/`base`.
+std::string PaddedDetachText(const std::string& dir, const std::string& base, size_t size)
+{
+  return dir + std::string(size - dir.size() - base.size(), '/') + base + ";5;;";
+}
+
 TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
 {
+  using namespace std::string_literals;
   dir = MakeTempDir("engine_link_");
   struct Case {
     std::string text;  // after command 3; NAME stands for the file's path
     bool binOption;  // -b given on the command line
     bool created;  // NAME created by the command
     int maxBatches;
+    bool refused = false;  // one "!!" line refuses the text
   };
   const std::vector<Case> cases = {
       {"NAME;5000;;", false, true, 5000},
@@ -553,14 +586,32 @@ TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
       {"NAME;5000;;", true, false, 1},  // -b given: the text is ignored
       // No file written: the limit stays.
       {"NAME/x.bin;5000;;", false, false, 1},
-      {"NAME\x01;5;;", false, false, 1},  // refused for its control character
+      {"NAME\x01;5;;", false, false, 1, true},  // refused for its control character
+      // The text is read by its length: a byte 0 anywhere refuses it.
+      {"NAME\0.bin;5;;"s, false, false, 1, true},
+      {"\0NAME;5;;"s, false, false, 1, true},
+      {"NAME;5\0;;"s, false, false, 1, true},
+      {"NAME;\0"s
+       "5;;",
+       false, false, 1, true},
+      {"\0;5;;"s, false, false, 1, true},
+      // It ends at its first ";;", whatever follows in the same receive,
+      // without waiting for more.
+      {"NAME;300;;more", false, true, 300},
+      {"NAME;300;;\0;7;;"s, false, true, 300},
+      // 512 bytes with the ";;" fit; one more is refused whole, not cut.
+      {"FITS", false, true, 5},
+      {"LONG", false, false, 1, true},
   };
   int n = 0;
   for (const Case& c : cases) {
-    const std::string label = c.text + (c.binOption ? " with -b" : "");
-    const std::string name = dir + "/r" + std::to_string(n++) + ".bin";
+    const std::string label = Hex(c.text) + (c.binOption ? " with -b" : "");
+    const std::string base = "r" + std::to_string(n++) + ".bin";
+    const std::string name = dir + "/" + base;
     const std::string option = dir + "/option.bin";
     std::string text = c.text;
+    if (text == "FITS" || text == "LONG")
+      text = PaddedDetachText(dir, base, text == "FITS" ? 508 : 509);
     if (size_t at = text.find("NAME"); at != std::string::npos)
       text.replace(at, 4, name);
 
@@ -573,18 +624,32 @@ TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
     // No text at all: the manager ends its sending side, nothing is received.
     if (c.text.empty())
       shutdown(link.client.sock, SHUT_WR);
+    testing::internal::CaptureStderr();
+    const auto start = Clock::now();
     sim->ListenToSimMgr(sim->simMgrSocket);
+    const auto took = Clock::now() - start;
+    const std::string err = testing::internal::GetCapturedStderr();
     bool peerClosed = false;
     const std::string reply = ReadUpTo(link.client.sock, 64, 2000, &peerClosed);
     EXPECT_EQ(Hex(reply), Hex(Reply(0xFF, 3))) << label;
     EXPECT_TRUE(peerClosed) << label << ": the connection is closed after the reply";
+    // Every text here ends, or its sender closes: none is held to the
+    // text's deadline of 10 s.
+    EXPECT_LT(took, std::chrono::seconds(8)) << label;
     EXPECT_EQ(sim->simMgrSocket, nullptr) << label;
     EXPECT_EQ(sim->runStatus, SimulatorClass::Running) << label;
     EXPECT_EQ(sim->maxBatches, c.maxBatches) << label;
     EXPECT_EQ(std::filesystem::exists(name), c.created) << label;
+    if (c.refused) {
+      EXPECT_EQ(err.rfind("!! The detach command's ", 0), 0u) << label << ": " << err;
+      EXPECT_EQ(Lines(err).size(), 1u) << label << ": " << err;
+      EXPECT_NE(err.find(": it is refused and no binary result file is written\n"),
+                std::string::npos)
+          << label << ": " << err;
+    }
     if (c.created) {
       ASSERT_NE(sim->binFileName, nullptr);
-      EXPECT_EQ(std::string(sim->binFileName), name) << label;
+      EXPECT_EQ(std::string(sim->binFileName), text.substr(0, text.find(';'))) << label;
       EXPECT_EQ(ReadFile(name).rfind("ZILVEX_SIM_BIN_FILE,256,", 0), 0u) << label;
     } else if (c.binOption) {
       EXPECT_EQ(std::string(sim->binFileName), option) << label;
@@ -594,25 +659,34 @@ TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
   }
 }
 
-TEST_F(Commands, DetachNameIsBoundedAndTheLoopReturnsAfterIt)
+TEST_F(Commands, DetachTextBeyondTheLimitIsRefusedWholeAndReadToItsEnd)
 {
   dir = MakeTempDir("engine_link_");
   Make({});
   pair.GiveTo(*sim);
-  // 600 bytes with no terminator: only the first 512 are taken as the text,
-  // whose single piece is the name (not a path that can be made here, so
-  // the stream fails and the run goes on).
-  const std::string longName = dir + "/" + std::string(600 - dir.size() - 1, 'n');
-  pair.Send("\x03" + longName);
+  // 600 bytes, the ";;" split between two sends: the text is read to its
+  // end and refused, and nothing of it becomes a file or a limit.
+  const std::string text = PaddedDetachText(dir, "cut.bin", 600);
+  pair.Send("\x03" + text.substr(0, text.size() - 1));
+  std::thread last([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pair.Send(";");
+  });
   testing::internal::CaptureStderr();
   sim->ListenToSimMgrLoop(sim->simMgrSocket);
+  last.join();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "!! Cannot create the detach command's file \"" + longName.substr(0, 512)
-                     + "\": no binary result file is written\n");
+  EXPECT_EQ(
+      err,
+      "!! The detach command's text does not end within 512 bytes: it is refused and no binary result file is written\n");
+  bool peerClosed = false;
+  EXPECT_EQ(Hex(ReadUpTo(pair.client.sock, 64, 2000, &peerClosed)), Hex(Reply(0xFF, 3)));
+  EXPECT_TRUE(peerClosed);
   EXPECT_EQ(sim->simMgrSocket, nullptr);
   EXPECT_EQ(sim->binFileName, nullptr);
   EXPECT_EQ(sim->binFile, nullptr);
   EXPECT_EQ(sim->maxBatches, 1) << "a detach that writes nothing keeps the limit";
+  EXPECT_FALSE(std::filesystem::exists(dir + "/cut.bin"));
 }
 
 TEST_F(Commands, DetachNameIsEchoedWithControlAndNonAsciiBytesEscaped)

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -102,6 +103,24 @@ TEST(ZilvexSocket, ClosedPeerReadsAsZeroAndSendsFailWithoutSignal)
   }
   EXPECT_LE(result, 0);
   EXPECT_EQ(c.accepted.GetErrorString(), nullptr) << "a failed send sets no error text";
+}
+
+TEST(ZilvexSocket, SendsFollowTheNonBlockingModeSetLast)
+{
+  Connection c;  // the client never reads
+  const std::string chunk(1 << 16, 'x');
+  ASSERT_EQ(c.accepted.NonBlocking(true), 0);
+  int result = 1;
+  for (int i = 0; i < 4096 && result > 0; ++i)
+    result = c.accepted.Send(chunk.data(), static_cast<int>(chunk.size()));
+  EXPECT_EQ(result, -1) << "a full socket fails at once";
+  EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+  // Blocking again: the send waits for the peer, up to its limit.
+  ASSERT_EQ(c.accepted.NonBlocking(false), 0);
+  c.accepted.SetSendTimeout(200);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(c.accepted.Send(chunk.data(), static_cast<int>(chunk.size())), -1);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
 }
 
 TEST(ZilvexSocket, PortInUseFailsSilentlyAndSelectWaits)
