@@ -241,30 +241,6 @@ TEST_F(Claims, FileHeldByARunOnItsWayToARefusalIsHadOnceItLetsGo)
   }
 }
 
-TEST_F(Claims, FileThatAnotherRunWritesIsRefusedAfterAShortWaitAndLeftAsItIs)
-{
-  OutputFileClaims writer;
-  std::unique_ptr<OutputFile> stream = Claim(writer, x);
-  writer.Keep();
-  *stream << "the writer's results\n";
-  stream->flush();
-  int waits = 0;
-  whileHeld = [&] { ++waits; };
-  OutputFileClaims second;
-  const std::string mine = dir + "/mine.txt";
-  Claim(second, mine);
-  try {
-    Claim(second, x);
-    FAIL() << "claimed a file that another run writes";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "ERROR: The ASCII result file " + x + " is being written by another run");
-  }
-  EXPECT_GT(waits, 1) << "tried again before refusing";
-  EXPECT_EQ(ReadFile(x), "the writer's results\n");
-  EXPECT_FALSE(std::filesystem::exists(mine)) << "the refused run removes what it made";
-}
-
 // Stop signals reach this process's handlers as they reach a run's.
 void AskToStop()
 {
@@ -273,26 +249,42 @@ void AskToStop()
   ASSERT_EQ(StopSignals::Received(), SIGTERM);
 }
 
-TEST_F(Claims, StopSignalEndsTheWaitForALockAndLeavesTheOtherRunsFile)
+// A file that another run writes: the wait for it ends in a refusal, or in
+// a stop signal that comes meanwhile, and the file is left as it is.
+TEST_F(Claims, FileThatAnotherRunWritesIsLeftAsItIsAfterAShortWaitOrAStop)
 {
   OutputFileClaims writer;
   std::unique_ptr<OutputFile> stream = Claim(writer, x);
   writer.Keep();
   *stream << "the writer's results\n";
   stream->flush();
-  whileHeld = [] { AskToStop(); };
-  OutputFileClaims stopped;
-  const std::string mine = dir + "/mine.txt";
-  Claim(stopped, mine);
-  try {
-    Claim(stopped, x);
-    FAIL() << "claimed a file that another run writes";
-  } catch (const StoppedAtStartUp& stop) {
-    EXPECT_EQ(stop.signal, SIGTERM);
-    EXPECT_EQ(std::string(stop.what()), "Stopped by signal 15 after 0 replications");
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "a stop signal comes" : "the other run goes on writing");
+    int waits = 0;
+    whileHeld = [&] {
+      ++waits;
+      if (stop)
+        AskToStop();
+    };
+    OutputFileClaims second;
+    const std::string mine = dir + "/mine.txt";
+    Claim(second, mine);
+    try {
+      Claim(second, x);
+      FAIL() << "claimed a file that another run writes";
+    } catch (const StoppedAtStartUp& stopped) {
+      EXPECT_TRUE(stop);
+      EXPECT_EQ(stopped.signal, SIGTERM);
+      EXPECT_EQ(std::string(stopped.what()), "Stopped by signal 15 after 0 replications");
+    } catch (const std::runtime_error& e) {
+      EXPECT_FALSE(stop);
+      EXPECT_EQ(std::string(e.what()),
+                "ERROR: The ASCII result file " + x + " is being written by another run");
+      EXPECT_GT(waits, 1) << "tried again before refusing";
+    }
+    EXPECT_EQ(ReadFile(x), "the writer's results\n");
+    EXPECT_FALSE(std::filesystem::exists(mine)) << "the refused run removes what it made";
   }
-  EXPECT_EQ(ReadFile(x), "the writer's results\n");
-  EXPECT_FALSE(std::filesystem::exists(mine));
 }
 
 TEST_F(Claims, FifoWaitsForItsReaderAndAStopSignalEndsTheWait)
