@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -40,6 +41,48 @@ TEST(ZilvexMutex, LockDirectoryIsPrivate)
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_EQ(info.st_uid, getuid());
   EXPECT_GE(m.handle, 0);
+}
+
+// The lock directory is under TMPDIR when that is an absolute path, as
+// for other tools; the test setting comes first.
+TEST(ZilvexMutex, LockDirectoryFollowsAnAbsoluteTmpdir)
+{
+  struct RestoresTmpdir {
+    const char* was = std::getenv("TMPDIR");
+    const std::string value = was != nullptr ? was : "";
+    ~RestoresTmpdir()
+    {
+      if (was != nullptr)
+        setenv("TMPDIR", value.c_str(), 1);
+      else
+        unsetenv("TMPDIR");
+    }
+  } restores;
+  const std::string locks = "/zilvex-locks-" + std::to_string(getuid());
+  struct Case {
+    const char* tmpdir;  // nullptr: unset
+    std::string dir;
+  };
+  const Case cases[] = {
+      {"/var/tmp/a", "/var/tmp/a" + locks},
+      {"/var/tmp/a//", "/var/tmp/a" + locks},
+      {"/", locks},
+      {nullptr, "/tmp" + locks},
+      {"", "/tmp" + locks},
+      {"relative/dir", "/tmp" + locks},
+      {"./", "/tmp" + locks},
+  };
+  for (const Case& c : cases) {
+    if (c.tmpdir != nullptr)
+      setenv("TMPDIR", c.tmpdir, 1);
+    else
+      unsetenv("TMPDIR");
+    EXPECT_EQ(ZilvexMutex::LockDirectory(), c.dir) << (c.tmpdir ? c.tmpdir : "unset");
+  }
+  setenv("TMPDIR", "/var/tmp/a", 1);
+  ZilvexMutex::SetLockDirectory("/chosen/locks");
+  EXPECT_EQ(ZilvexMutex::LockDirectory(), "/chosen/locks");
+  ZilvexMutex::SetLockDirectory("");
 }
 
 // Two processes that make their mutexes in the same order share them; a
