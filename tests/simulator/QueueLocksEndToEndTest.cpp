@@ -1,8 +1,9 @@
 // Runs of the test program beside another process that holds the queues'
 // lock files and is stopped, and runs under a umask that takes the owner's
 // bits away: a run never waits on another process for more than a moment,
-// and the lock files never stand in its way.  These tests lock the user's
-// real lock files, so they have an executable of their own.
+// and the lock files never stand in its way.  The lock files are those of
+// the test's own TMPDIR (tests/support/TestMain.cpp), which the programs
+// inherit; the tests hold them, so they have an executable of their own.
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,8 @@ struct TempDir {
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
-// The queues' lock files of every run of this user, held by a stopped
-// process.
+// The queues' lock files of every run that shares this test's TMPDIR, held
+// by a stopped process.
 class StoppedRunBeside : public testing::Test {
 protected:
   void SetUp() override
@@ -94,6 +95,8 @@ TEST_F(StoppedRunBeside, AnotherRunStopsOnSigterm)
 
 // A run under umask 0222 leaves lock files that later runs can use.  Root's
 // access ignores modes, so a test run by root runs the program as nobody.
+// The runs' TMPDIR is their directory, which that user owns: the lock
+// directory is made there.
 TEST(QueueLocks, RunUnderUmask0222LeavesNothingForLaterRunsToWarnAbout)
 {
   uid_t user = getuid();
@@ -104,10 +107,11 @@ TEST(QueueLocks, RunUnderUmask0222LeavesNothingForLaterRunsToWarnAbout)
   TempDir dir;
   ASSERT_EQ(chown(dir.path.c_str(), user, user), 0);
   for (const mode_t mask : {0222, 022}) {
-    ChildProcess run(dir.path, ENGINE_TEST_SIM, {"-N", "3"}, [user, mask] {
+    ChildProcess run(dir.path, ENGINE_TEST_SIM, {"-N", "3"}, [&dir, user, mask] {
       if (user != getuid() && (setgid(user) != 0 || setuid(user) != 0))
         _exit(99);
       umask(mask);
+      setenv("TMPDIR", dir.path.c_str(), 1);
     });
     ASSERT_TRUE(run.Wait());
     if (run.ExitCode() == 99)
@@ -115,7 +119,7 @@ TEST(QueueLocks, RunUnderUmask0222LeavesNothingForLaterRunsToWarnAbout)
     EXPECT_EQ(run.ExitCode(), 0) << "umask " << mask;
     EXPECT_EQ(run.Err(), kGoodExit) << "umask " << mask;
   }
-  const std::string locks = "/tmp/zilvex-locks-" + std::to_string(user);
+  const std::string locks = dir / ("zilvex-locks-" + std::to_string(user));
   struct stat info {};
   ASSERT_EQ(lstat(locks.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u);
