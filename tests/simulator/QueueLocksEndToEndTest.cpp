@@ -40,7 +40,8 @@ struct TempDir {
 };
 
 // The queues' lock files of every run that shares this test's TMPDIR, held
-// by a stopped process.
+// by a stopped process.  Its watchdog lets go long after the runs' bounds
+// below: a run that waited on it would fail them, not finish late.
 class StoppedRunBeside : public testing::Test {
 protected:
   void SetUp() override
@@ -50,7 +51,7 @@ protected:
     }
     const std::string dir = ZilvexMutex::LockDirectory();
     holder = std::make_unique<StoppedLockHolder>(
-        std::vector<std::string>{dir + "/mutex1", dir + "/mutex2"});
+        std::vector<std::string>{dir + "/mutex1", dir + "/mutex2"}, 180000);
     ASSERT_TRUE(holder->Stopped());
     ASSERT_TRUE(LockedElsewhere(dir + "/mutex1"));
   }
@@ -64,7 +65,7 @@ TEST_F(StoppedRunBeside, AnotherRunFinishes)
   TempDir dir;
   ChildProcess run(dir.path, ENGINE_TEST_SIM,
                    {"-N", "40", "-n", "7", "-a", "out.txt", "-b", "out.bin"});
-  ASSERT_TRUE(run.Wait(10000)) << "the run waits on the stopped one";
+  ASSERT_TRUE(run.Wait(60000)) << "the run waits on the stopped one";
   EXPECT_EQ(run.ExitCode(), 0);
   EXPECT_EQ(run.Err(), kGoodExit);
   EXPECT_EQ(AsciiResults(run.File("out.txt")).batches, 40);
@@ -81,12 +82,12 @@ TEST_F(StoppedRunBeside, AnotherRunStopsOnSigterm)
     const std::uintmax_t size = std::filesystem::file_size(dir / "out.txt", error);
     return !error && size > 4096;
   };
-  const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(60);
   while (Clock::now() < end && !written())
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(written()) << "the run waits on the stopped one";
   kill(run.pid, SIGTERM);
-  ASSERT_TRUE(run.Wait(10000)) << "SIGTERM is ignored";
+  ASSERT_TRUE(run.Wait(60000)) << "SIGTERM is ignored";
   EXPECT_EQ(run.ExitCode(), 128 + SIGTERM);
   EXPECT_EQ(run.Err().rfind("Stopped by signal 15 after ", 0), 0u) << run.Err();
   EXPECT_GT(AsciiResults(run.File("out.txt")).batches, 7);

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -184,9 +185,11 @@ TEST(LinkSocket, SendTimesOutOnAPeerThatStopsReadingAndLaterSendsFailAtOnce)
   }
   EXPECT_EQ(result, -1) << "the peer never reads";
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  // A second wait would now last 10 s.
+  ASSERT_TRUE(pair.server->SetSendTimeout(10000));
   const auto after = Clock::now();
   EXPECT_LE(pair.server->Send("y", 1), 0);
-  EXPECT_LT(Clock::now() - after, std::chrono::milliseconds(150)) << "no second wait";
+  EXPECT_LT(Clock::now() - after, std::chrono::seconds(5)) << "no second wait";
 }
 
 TEST(LinkSocket, LimitCoversTheWholeMessageThoughThePeerTakesSomeOfIt)
@@ -197,7 +200,7 @@ TEST(LinkSocket, LimitCoversTheWholeMessageThoughThePeerTakesSomeOfIt)
   std::atomic<bool> done{false};
   std::thread trickle([&] {
     std::vector<char> buffer(64 << 10);
-    const auto end = Clock::now() + std::chrono::seconds(10);
+    const auto end = Clock::now() + std::chrono::seconds(30);
     while (!done && Clock::now() < end) {
       (void)recv(pair.client.sock, buffer.data(), buffer.size(), MSG_DONTWAIT);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -217,7 +220,8 @@ TEST(LinkSocket, LimitCoversTheWholeMessageThoughThePeerTakesSomeOfIt)
   EXPECT_EQ(result, -1);
   EXPECT_EQ(code, EAGAIN) << "the limit ran out";
   EXPECT_GE(took, std::chrono::milliseconds(250));
-  EXPECT_LT(took, std::chrono::seconds(3)) << "one limit for the message, not one per send";
+  // A limit per send would go on while the peer takes the 64 MiB, some 10 s.
+  EXPECT_LT(took, std::chrono::seconds(6)) << "one limit for the message, not one per send";
 }
 
 std::atomic<bool> stopForTest{false};
@@ -241,10 +245,16 @@ TEST(LinkSocket, StopEndsABlockedSendAfterAShortGrace)
   stopper.join();
   EXPECT_EQ(result, -1) << "no limit: only the stop ends the wait";
   EXPECT_EQ(code, EINTR);
-  EXPECT_LT(took, std::chrono::seconds(2));
-  const auto after = Clock::now();
-  EXPECT_LE(pair.server->Send("y", 1), 0);
-  EXPECT_LT(Clock::now() - after, std::chrono::milliseconds(150)) << "no second wait";
+  EXPECT_LT(took, std::chrono::seconds(10));
+  // A second wait would last the grace again (300 ms): the quickest of a
+  // few sends shows there is none, however busy the machine.
+  auto quickest = Clock::duration::max();
+  for (int i = 0; i < 3; ++i) {
+    const auto before = Clock::now();
+    EXPECT_LE(pair.server->Send("y", 1), 0);
+    quickest = std::min(quickest, Clock::now() - before);
+  }
+  EXPECT_LT(quickest, std::chrono::milliseconds(150)) << "no second wait";
 }
 
 // ------------------------------------------------------ waiting for it
@@ -415,7 +425,7 @@ int WaitWithoutDescriptors(SimulatorClass& sim, int port)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 2000; ++i) {
       if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
         _exit(0);
       usleep(5000);
@@ -430,7 +440,9 @@ int WaitWithoutDescriptors(SimulatorClass& sim, int port)
   getrlimit(RLIMIT_NOFILE, &before);
   rlimit limit{static_cast<rlim_t>(lowestFree + 1), before.rlim_max};
   setrlimit(RLIMIT_NOFILE, &limit);
-  ZilvexSocket* manager = sim.WaitForSimMgrConnection(500);
+  // Ten accept time-outs: once the manager knocks, the failed accepts use
+  // them up at once; until then, a busy machine has time to start it.
+  ZilvexSocket* manager = sim.WaitForSimMgrConnection(10 * sim.acceptTimeout);
   setrlimit(RLIMIT_NOFILE, &before);
   waitpid(knock, nullptr, 0);
   std::cerr << "port " << sim.port << (manager == nullptr ? " none" : " connected") << std::endl;
@@ -446,7 +458,7 @@ TEST(WaitForManagerDeathTest, FailedAcceptIsReportedAndNeverCountsAsConnected)
     port = probe.LocalPort();
   }
   auto sim = MakeSimulator({"-N", "1", "-p", std::to_string(port)});
-  sim->acceptTimeout = 50;
+  sim->acceptTimeout = 500;
   EXPECT_EXIT(
       std::exit(WaitWithoutDescriptors(*sim, port)), ::testing::ExitedWithCode(0),
       "!! Failed to accept the simulation manager's connection\\.  errno=24\n(.|\n)*port [0-9]+ none");

@@ -175,13 +175,15 @@ TEST_F(ZilvexMutexLocks, StoppedHolderDelaysOneGetForItsWaitOnlyAndThreadsStayEx
   other.join();
   EXPECT_TRUE(entered);
 
-  // It waited in vain once: while the holder stays stopped, no Get waits.
+  // It waited in vain once: while the holder stays stopped, no Get waits,
+  // however long a wait could be.
+  m.waitMs = 4000;
   start = Clock::now();
   for (int i = 0; i < 5; ++i) {
     m.Get();
     m.Release();
   }
-  EXPECT_LT(Clock::now() - start, milliseconds(200));
+  EXPECT_LT(Clock::now() - start, milliseconds(2000));
 
   // Once the holder has let go, the lock file is shared again.
   ASSERT_TRUE(holder.ResumeAndEnd());
@@ -195,7 +197,8 @@ TEST_F(ZilvexMutexLocks, StopSignalEndsTheWaitForAStoppedHolder)
 {
   const std::string name = NextName();
   ZilvexMutex made;  // makes the directory and the lock file
-  StoppedLockHolder holder({Locks() + "/" + name});
+  // Held far longer than the wait below may take.
+  StoppedLockHolder holder({Locks() + "/" + name}, 60000);
   ASSERT_TRUE(holder.Stopped());
 
   int ready[2];
@@ -220,7 +223,7 @@ TEST_F(ZilvexMutexLocks, StopSignalEndsTheWaitForAStoppedHolder)
   std::this_thread::sleep_for(milliseconds(100));
   kill(waiter, SIGTERM);
   int status = -1;
-  const Clock::time_point end = Clock::now() + milliseconds(5000);
+  const Clock::time_point end = Clock::now() + milliseconds(20000);
   while (waitpid(waiter, &status, WNOHANG) != waiter && Clock::now() < end)
     std::this_thread::sleep_for(milliseconds(5));
   if (!WIFEXITED(status)) {
