@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -255,6 +256,48 @@ TEST(LinkSocket, StopEndsABlockedSendAfterAShortGrace)
     quickest = std::min(quickest, Clock::now() - before);
   }
   EXPECT_LT(quickest, std::chrono::milliseconds(150)) << "no second wait";
+}
+
+// ZilvexSocket's grace, once a stop is asked, for a peer that is slow.
+constexpr int kStopGraceMs = 300;
+
+TEST(LinkSocket, StopLeavesAPeerThatIsBrieflySlowTheWholeMessage)
+{
+  LoopbackPair pair;
+  // Small buffers: the message soon waits for the peer, and what is left of
+  // it when the peer reads goes through in moments.
+  const int small = 32 << 10;
+  ASSERT_EQ(setsockopt(pair.server->sock, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+  ASSERT_EQ(setsockopt(pair.client.sock, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+  pair.server->SetSendStop([] { return true; });  // asked before the send
+  std::string message(1 << 19, '\0');
+  for (size_t i = 0; i < message.size(); ++i)
+    message[i] = static_cast<char>(i % 251);
+  std::string received;
+  std::atomic<bool> waited{false};
+  std::atomic<bool> sendEnded{false};
+  std::thread peer([&] {
+    // Until the sender's buffer is full and its send waits for this peer.
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (!waited && !sendEnded && Clock::now() < end) {
+      pollfd room{pair.server->sock, POLLOUT, 0};
+      int queued = 0;
+      waited =
+          poll(&room, 1, 0) == 0 && ioctl(pair.client.sock, FIONREAD, &queued) == 0 && queued > 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Slow for a quarter of the grace, then it takes everything.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStopGraceMs / 4));
+    received = ReadUpTo(pair.client.sock, message.size(), 20000);
+  });
+  const int result = pair.server->Send(message.data(), static_cast<int>(message.size()));
+  const int code = errno;
+  sendEnded = true;
+  peer.join();
+  EXPECT_EQ(result, static_cast<int>(message.size())) << "errno " << code;
+  EXPECT_TRUE(waited) << "the send never waited for the peer";
+  EXPECT_EQ(received.size(), message.size());
+  EXPECT_TRUE(received == message) << "every byte, in order";
 }
 
 // ------------------------------------------------------ waiting for it
