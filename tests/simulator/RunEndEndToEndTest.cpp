@@ -473,7 +473,7 @@ TEST(StopSignal, RepeatAfterASecondEndsTheProcessAtOnce)
   ASSERT_GE(reader, 0);
   Child child(dir.path, {"-n", "7", "-a", "fifo"});
   // Until the pipe is about full (less room than one buffer of the
-  // program's stream) and the program waits in its write.
+  // program's stream): the program has been writing, its handlers set up.
   const int nearlyFull = fcntl(reader, F_GETPIPE_SZ) - 16384;
   int queued = 0;
   const auto end = Clock::now() + std::chrono::seconds(20);
@@ -481,13 +481,25 @@ TEST(StopSignal, RepeatAfterASecondEndsTheProcessAtOnce)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_GE(queued, nearlyFull);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The rest of the pipe is filled from here, to the last byte (whole
+  // pages into free slots, then ever smaller pieces into the last page):
+  // whatever the program writes next waits, its closing lines too, however
+  // slowly a busy machine has brought it to its next write.
+  const int filler = open((dir / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  const std::string page(4096, '#');
+  for (size_t size = page.size(); size > 0; size /= 2) {
+    while (write(filler, page.data(), size) > 0) {
+    }
+  }
+  close(filler);
   kill(child.pid, SIGTERM);
   kill(child.pid, SIGTERM);
   // Well past the second from the first delivery, which a busy machine may
   // make late.
-  EXPECT_FALSE(child.Wait(3000))
-      << "the first signal waits for the blocked write; the repeat within the second changes nothing";
+  ASSERT_FALSE(child.Wait(3000))
+      << "the first signal waits for the blocked write; the repeat within the second changes nothing: "
+      << child.Err();
   kill(child.pid, SIGTERM);
   ASSERT_TRUE(child.Wait(20000)) << "the repeat left the process blocked in its write";
   EXPECT_TRUE(WIFSIGNALED(child.status));
