@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <thread>
@@ -137,7 +138,17 @@ std::string ZilvexMutex::LockDirectory()
   if (!ChosenLockDirectory().empty()) {
     return ChosenLockDirectory();
   }
-  return "/tmp/zilvex-locks-" + std::to_string(static_cast<unsigned long>(::getuid()));
+  // Under $TMPDIR when it names an absolute path, as other Unix tools do;
+  // a relative one would depend on the directory the run starts in.
+  std::string base = "/tmp";
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir != nullptr && tmpdir[0] == '/') {
+    base = tmpdir;
+    while (!base.empty() && base.back() == '/') {
+      base.pop_back();
+    }
+  }
+  return base + "/zilvex-locks-" + std::to_string(static_cast<unsigned long>(::getuid()));
 }
 
 void ZilvexMutex::SetLockDirectory(const std::string& dir)

@@ -29,7 +29,9 @@ public:
 
   const char* GetName() const { return name; }
 
-  // Directory that holds the lock files: private to the user (mode 0700).
+  // Directory that holds the lock files: private to the user (mode 0700),
+  // $TMPDIR/zilvex-locks-<uid> when TMPDIR is an absolute path, else
+  // /tmp/zilvex-locks-<uid>.
   static std::string LockDirectory();
   // Makes the mutexes made from now on keep their lock files in `dir`
   // (tests); an empty name restores the default.

@@ -92,20 +92,26 @@ TEST(OutputRefusal, DescriptorsRunningOutLeaveEveryFileAsItWas)
 
 // Runs the test program in `dir` as a user other than root: as `nobody`
 // when the test runs as root, else as the test's own user.  `umaskBits`
-// is the run's umask.
+// is the run's umask.  The test's TMPDIR is closed to nobody: that user's
+// run gets one of its own in `dir`, which must be open to it.
 struct RunAsUser : ChildProcess {
   RunAsUser(const std::string& dir, const std::vector<std::string>& args, mode_t umaskBits)
-    : ChildProcess(dir, ENGINE_TEST_SIM, args, [umaskBits] {
+    : ChildProcess(dir, ENGINE_TEST_SIM, args, [dir, umaskBits] {
+        // The queues' lock directory is made under the usual umask: how it
+        // fares under this one is not what is tested here.
+        umask(077);
         if (geteuid() == 0) {
           const passwd* nobody = getpwnam("nobody");
           if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0
               || setuid(nobody->pw_uid) != 0)
             _exit(kCannotChangeUser);
+          const std::string tmp = dir + "/tmp";
+          mkdir(tmp.c_str(), 0700);
+          setenv("TMPDIR", tmp.c_str(), 1);
         }
-        // The queues' lock directory is made under the usual umask: how it
-        // fares under this one is not what is tested here.
-        umask(077);
-        mkdir(("/tmp/zilvex-locks-" + std::to_string(getuid())).c_str(), 0700);
+        mkdir((std::string(std::getenv("TMPDIR")) + "/zilvex-locks-" + std::to_string(getuid()))
+                  .c_str(),
+              0700);
         umask(umaskBits);
       })
   {

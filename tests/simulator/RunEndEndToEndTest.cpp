@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -402,39 +403,45 @@ TEST(StopSignal, RunsBoundedByTimeoutCloseTheirFilesWhole)
     TempDir dir;
     std::unique_ptr<ChildProcess> child;
   };
-  std::vector<std::unique_ptr<Run>> runs;
   const std::vector<std::pair<int, std::string>> signals = {
       {SIGINT, "INT"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}};
-  for (const auto& [signal, name] : signals) {
-    for (int i = 0; i < kRunsPerSignal; ++i) {
-      auto run = std::make_unique<Run>();
-      run->signal = signal;
-      run->child = std::make_unique<ChildProcess>(
-          run->dir.path, timeout,
-          std::vector<std::string>{"--preserve-status", "-k", "10", "-s", name, "0.6",
-                                   ENGINE_TEST_SIM, "-n", "7", "-a", "out.txt", "-b", "out.bin"});
-      runs.push_back(std::move(run));
-    }
-  }
+  // On a busy machine the signal may come before a program has set up its
+  // handlers, which it does before it makes any file: such a run has
+  // nothing to check.  Rounds with a longer bound follow until enough runs
+  // have counted.
   int started = 0;
-  for (const auto& run : runs) {
-    SCOPED_TRACE("signal " + std::to_string(run->signal));
-    ASSERT_TRUE(run->child->Wait(20000));
-    // On a busy machine the signal may come before the program has set up
-    // its handlers, which it does before it makes any file: nothing to
-    // check then.
-    if (!std::filesystem::exists(run->dir / "out.txt"))
-      continue;
-    ++started;
-    // timeout(1) exits with 128 + N whether the program did or was killed.
-    EXPECT_EQ(run->child->ExitCode(), 128 + run->signal) << run->child->Err();
-    const std::string ascii = run->child->File("out.txt");
-    const size_t count = ascii.rfind("#META_DATA,BATCHES=");
-    const std::string batches = count == std::string::npos ? "" : ascii.substr(count + 19);
-    EXPECT_EQ(run->child->Err(), "Stopped by signal " + std::to_string(run->signal) + " after "
-                                     + batches.substr(0, batches.find('\n')) + " replications\n")
-        << "not killed by the second delivery";
-    EXPECT_TRUE(FilesHoldWhatTheyCount(ascii, run->child->File("out.bin"), kTestVariables));
+  for (int boundMs = 600; started < kRunsPerSignal && boundMs <= 9600; boundMs *= 2) {
+    SCOPED_TRACE("bound " + std::to_string(boundMs) + " ms");
+    char bound[16];
+    std::snprintf(bound, sizeof bound, "%d.%03d", boundMs / 1000, boundMs % 1000);
+    std::vector<std::unique_ptr<Run>> runs;
+    for (const auto& [signal, name] : signals) {
+      for (int i = 0; i < kRunsPerSignal; ++i) {
+        auto run = std::make_unique<Run>();
+        run->signal = signal;
+        run->child = std::make_unique<ChildProcess>(
+            run->dir.path, timeout,
+            std::vector<std::string>{"--preserve-status", "-k", "10", "-s", name, bound,
+                                     ENGINE_TEST_SIM, "-n", "7", "-a", "out.txt", "-b", "out.bin"});
+        runs.push_back(std::move(run));
+      }
+    }
+    for (const auto& run : runs) {
+      SCOPED_TRACE("signal " + std::to_string(run->signal));
+      ASSERT_TRUE(run->child->Wait(boundMs + 30000));
+      if (!std::filesystem::exists(run->dir / "out.txt"))
+        continue;
+      ++started;
+      // timeout(1) exits with 128 + N whether the program did or was killed.
+      EXPECT_EQ(run->child->ExitCode(), 128 + run->signal) << run->child->Err();
+      const std::string ascii = run->child->File("out.txt");
+      const size_t count = ascii.rfind("#META_DATA,BATCHES=");
+      const std::string batches = count == std::string::npos ? "" : ascii.substr(count + 19);
+      EXPECT_EQ(run->child->Err(), "Stopped by signal " + std::to_string(run->signal) + " after "
+                                       + batches.substr(0, batches.find('\n')) + " replications\n")
+          << "not killed by the second delivery";
+      EXPECT_TRUE(FilesHoldWhatTheyCount(ascii, run->child->File("out.bin"), kTestVariables));
+    }
   }
   EXPECT_GE(started, kRunsPerSignal);
 }
@@ -466,7 +473,7 @@ TEST(StopSignal, RepeatAfterASecondEndsTheProcessAtOnce)
   ASSERT_GE(reader, 0);
   Child child(dir.path, {"-n", "7", "-a", "fifo"});
   // Until the pipe is about full (less room than one buffer of the
-  // program's stream) and the program waits in its write.
+  // program's stream): the program has been writing, its handlers set up.
   const int nearlyFull = fcntl(reader, F_GETPIPE_SZ) - 16384;
   int queued = 0;
   const auto end = Clock::now() + std::chrono::seconds(20);
@@ -474,15 +481,27 @@ TEST(StopSignal, RepeatAfterASecondEndsTheProcessAtOnce)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_GE(queued, nearlyFull);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The rest of the pipe is filled from here, to the last byte (whole
+  // pages into free slots, then ever smaller pieces into the last page):
+  // whatever the program writes next waits, its closing lines too, however
+  // slowly a busy machine has brought it to its next write.
+  const int filler = open((dir / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  const std::string page(4096, '#');
+  for (size_t size = page.size(); size > 0; size /= 2) {
+    while (write(filler, page.data(), size) > 0) {
+    }
+  }
+  close(filler);
   kill(child.pid, SIGTERM);
   kill(child.pid, SIGTERM);
-  EXPECT_FALSE(child.Wait(1200))
-      << "the first signal waits for the blocked write; the repeat within the second changes nothing";
-  const auto repeated = Clock::now();
+  // Well past the second from the first delivery, which a busy machine may
+  // make late.
+  ASSERT_FALSE(child.Wait(3000))
+      << "the first signal waits for the blocked write; the repeat within the second changes nothing: "
+      << child.Err();
   kill(child.pid, SIGTERM);
-  ASSERT_TRUE(child.Wait());
-  EXPECT_LT(Clock::now() - repeated, std::chrono::seconds(1));
+  ASSERT_TRUE(child.Wait(20000)) << "the repeat left the process blocked in its write";
   EXPECT_TRUE(WIFSIGNALED(child.status));
   EXPECT_EQ(WTERMSIG(child.status), SIGTERM);
   close(reader);

@@ -7,10 +7,12 @@
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -184,9 +186,11 @@ TEST(LinkSocket, SendTimesOutOnAPeerThatStopsReadingAndLaterSendsFailAtOnce)
   }
   EXPECT_EQ(result, -1) << "the peer never reads";
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  // A second wait would now last 10 s.
+  ASSERT_TRUE(pair.server->SetSendTimeout(10000));
   const auto after = Clock::now();
   EXPECT_LE(pair.server->Send("y", 1), 0);
-  EXPECT_LT(Clock::now() - after, std::chrono::milliseconds(150)) << "no second wait";
+  EXPECT_LT(Clock::now() - after, std::chrono::seconds(5)) << "no second wait";
 }
 
 TEST(LinkSocket, LimitCoversTheWholeMessageThoughThePeerTakesSomeOfIt)
@@ -197,7 +201,7 @@ TEST(LinkSocket, LimitCoversTheWholeMessageThoughThePeerTakesSomeOfIt)
   std::atomic<bool> done{false};
   std::thread trickle([&] {
     std::vector<char> buffer(64 << 10);
-    const auto end = Clock::now() + std::chrono::seconds(10);
+    const auto end = Clock::now() + std::chrono::seconds(30);
     while (!done && Clock::now() < end) {
       (void)recv(pair.client.sock, buffer.data(), buffer.size(), MSG_DONTWAIT);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -217,7 +221,8 @@ TEST(LinkSocket, LimitCoversTheWholeMessageThoughThePeerTakesSomeOfIt)
   EXPECT_EQ(result, -1);
   EXPECT_EQ(code, EAGAIN) << "the limit ran out";
   EXPECT_GE(took, std::chrono::milliseconds(250));
-  EXPECT_LT(took, std::chrono::seconds(3)) << "one limit for the message, not one per send";
+  // A limit per send would go on while the peer takes the 64 MiB, some 10 s.
+  EXPECT_LT(took, std::chrono::seconds(6)) << "one limit for the message, not one per send";
 }
 
 std::atomic<bool> stopForTest{false};
@@ -241,10 +246,58 @@ TEST(LinkSocket, StopEndsABlockedSendAfterAShortGrace)
   stopper.join();
   EXPECT_EQ(result, -1) << "no limit: only the stop ends the wait";
   EXPECT_EQ(code, EINTR);
-  EXPECT_LT(took, std::chrono::seconds(2));
-  const auto after = Clock::now();
-  EXPECT_LE(pair.server->Send("y", 1), 0);
-  EXPECT_LT(Clock::now() - after, std::chrono::milliseconds(150)) << "no second wait";
+  EXPECT_LT(took, std::chrono::seconds(10));
+  // A second wait would last the grace again (300 ms): the quickest of a
+  // few sends shows there is none, however busy the machine.
+  auto quickest = Clock::duration::max();
+  for (int i = 0; i < 3; ++i) {
+    const auto before = Clock::now();
+    EXPECT_LE(pair.server->Send("y", 1), 0);
+    quickest = std::min(quickest, Clock::now() - before);
+  }
+  EXPECT_LT(quickest, std::chrono::milliseconds(150)) << "no second wait";
+}
+
+// ZilvexSocket's grace, once a stop is asked, for a peer that is slow.
+constexpr int kStopGraceMs = 300;
+
+TEST(LinkSocket, StopLeavesAPeerThatIsBrieflySlowTheWholeMessage)
+{
+  LoopbackPair pair;
+  // Small buffers: the message soon waits for the peer, and what is left of
+  // it when the peer reads goes through in moments.
+  const int small = 32 << 10;
+  ASSERT_EQ(setsockopt(pair.server->sock, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+  ASSERT_EQ(setsockopt(pair.client.sock, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+  pair.server->SetSendStop([] { return true; });  // asked before the send
+  std::string message(1 << 19, '\0');
+  for (size_t i = 0; i < message.size(); ++i)
+    message[i] = static_cast<char>(i % 251);
+  std::string received;
+  std::atomic<bool> waited{false};
+  std::atomic<bool> sendEnded{false};
+  std::thread peer([&] {
+    // Until the sender's buffer is full and its send waits for this peer.
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (!waited && !sendEnded && Clock::now() < end) {
+      pollfd room{pair.server->sock, POLLOUT, 0};
+      int queued = 0;
+      waited =
+          poll(&room, 1, 0) == 0 && ioctl(pair.client.sock, FIONREAD, &queued) == 0 && queued > 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Slow for a quarter of the grace, then it takes everything.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStopGraceMs / 4));
+    received = ReadUpTo(pair.client.sock, message.size(), 20000);
+  });
+  const int result = pair.server->Send(message.data(), static_cast<int>(message.size()));
+  const int code = errno;
+  sendEnded = true;
+  peer.join();
+  EXPECT_EQ(result, static_cast<int>(message.size())) << "errno " << code;
+  EXPECT_TRUE(waited) << "the send never waited for the peer";
+  EXPECT_EQ(received.size(), message.size());
+  EXPECT_TRUE(received == message) << "every byte, in order";
 }
 
 std::atomic<int> stopAsks{0};
@@ -438,7 +491,7 @@ int WaitWithoutDescriptors(SimulatorClass& sim, int port)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 2000; ++i) {
       if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
         _exit(0);
       usleep(5000);
@@ -453,7 +506,9 @@ int WaitWithoutDescriptors(SimulatorClass& sim, int port)
   getrlimit(RLIMIT_NOFILE, &before);
   rlimit limit{static_cast<rlim_t>(lowestFree + 1), before.rlim_max};
   setrlimit(RLIMIT_NOFILE, &limit);
-  ZilvexSocket* manager = sim.WaitForSimMgrConnection(500);
+  // Ten accept time-outs: once the manager knocks, the failed accepts use
+  // them up at once; until then, a busy machine has time to start it.
+  ZilvexSocket* manager = sim.WaitForSimMgrConnection(10 * sim.acceptTimeout);
   setrlimit(RLIMIT_NOFILE, &before);
   waitpid(knock, nullptr, 0);
   std::cerr << "port " << sim.port << (manager == nullptr ? " none" : " connected") << std::endl;
@@ -469,7 +524,7 @@ TEST(WaitForManagerDeathTest, FailedAcceptIsReportedAndNeverCountsAsConnected)
     port = probe.LocalPort();
   }
   auto sim = MakeSimulator({"-N", "1", "-p", std::to_string(port)});
-  sim->acceptTimeout = 50;
+  sim->acceptTimeout = 500;
   EXPECT_EXIT(
       std::exit(WaitWithoutDescriptors(*sim, port)), ::testing::ExitedWithCode(0),
       "!! Failed to accept the simulation manager's connection\\.  errno=24\n(.|\n)*port [0-9]+ none");

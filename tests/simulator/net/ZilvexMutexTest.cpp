@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -40,6 +41,48 @@ TEST(ZilvexMutex, LockDirectoryIsPrivate)
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_EQ(info.st_uid, getuid());
   EXPECT_GE(m.handle, 0);
+}
+
+// The lock directory is under TMPDIR when that is an absolute path, as
+// for other tools; the test setting comes first.
+TEST(ZilvexMutex, LockDirectoryFollowsAnAbsoluteTmpdir)
+{
+  struct RestoresTmpdir {
+    const char* was = std::getenv("TMPDIR");
+    const std::string value = was != nullptr ? was : "";
+    ~RestoresTmpdir()
+    {
+      if (was != nullptr)
+        setenv("TMPDIR", value.c_str(), 1);
+      else
+        unsetenv("TMPDIR");
+    }
+  } restores;
+  const std::string locks = "/zilvex-locks-" + std::to_string(getuid());
+  struct Case {
+    const char* tmpdir;  // nullptr: unset
+    std::string dir;
+  };
+  const Case cases[] = {
+      {"/var/tmp/a", "/var/tmp/a" + locks},
+      {"/var/tmp/a//", "/var/tmp/a" + locks},
+      {"/", locks},
+      {nullptr, "/tmp" + locks},
+      {"", "/tmp" + locks},
+      {"relative/dir", "/tmp" + locks},
+      {"./", "/tmp" + locks},
+  };
+  for (const Case& c : cases) {
+    if (c.tmpdir != nullptr)
+      setenv("TMPDIR", c.tmpdir, 1);
+    else
+      unsetenv("TMPDIR");
+    EXPECT_EQ(ZilvexMutex::LockDirectory(), c.dir) << (c.tmpdir ? c.tmpdir : "unset");
+  }
+  setenv("TMPDIR", "/var/tmp/a", 1);
+  ZilvexMutex::SetLockDirectory("/chosen/locks");
+  EXPECT_EQ(ZilvexMutex::LockDirectory(), "/chosen/locks");
+  ZilvexMutex::SetLockDirectory("");
 }
 
 // Two processes that make their mutexes in the same order share them; a
@@ -132,13 +175,15 @@ TEST_F(ZilvexMutexLocks, StoppedHolderDelaysOneGetForItsWaitOnlyAndThreadsStayEx
   other.join();
   EXPECT_TRUE(entered);
 
-  // It waited in vain once: while the holder stays stopped, no Get waits.
+  // It waited in vain once: while the holder stays stopped, no Get waits,
+  // however long a wait could be.
+  m.waitMs = 4000;
   start = Clock::now();
   for (int i = 0; i < 5; ++i) {
     m.Get();
     m.Release();
   }
-  EXPECT_LT(Clock::now() - start, milliseconds(200));
+  EXPECT_LT(Clock::now() - start, milliseconds(2000));
 
   // Once the holder has let go, the lock file is shared again.
   ASSERT_TRUE(holder.ResumeAndEnd());
@@ -152,7 +197,8 @@ TEST_F(ZilvexMutexLocks, StopSignalEndsTheWaitForAStoppedHolder)
 {
   const std::string name = NextName();
   ZilvexMutex made;  // makes the directory and the lock file
-  StoppedLockHolder holder({Locks() + "/" + name});
+  // Held far longer than the wait below may take.
+  StoppedLockHolder holder({Locks() + "/" + name}, 60000);
   ASSERT_TRUE(holder.Stopped());
 
   int ready[2];
@@ -177,7 +223,7 @@ TEST_F(ZilvexMutexLocks, StopSignalEndsTheWaitForAStoppedHolder)
   std::this_thread::sleep_for(milliseconds(100));
   kill(waiter, SIGTERM);
   int status = -1;
-  const Clock::time_point end = Clock::now() + milliseconds(5000);
+  const Clock::time_point end = Clock::now() + milliseconds(20000);
   while (waitpid(waiter, &status, WNOHANG) != waiter && Clock::now() < end)
     std::this_thread::sleep_for(milliseconds(5));
   if (!WIFEXITED(status)) {
