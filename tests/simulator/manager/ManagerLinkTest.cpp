@@ -269,7 +269,7 @@ TEST(LinkSocket, StopLeavesAPeerThatIsBrieflySlowTheWholeMessage)
   const int small = 32 << 10;
   ASSERT_EQ(setsockopt(pair.server->sock, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
   ASSERT_EQ(setsockopt(pair.client.sock, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
-  pair.server->SetSendStop([] { return true; });  // asked before the send
+  pair.server->SetStop([] { return true; });  // asked before the send
   std::string message(1 << 19, '\0');
   for (size_t i = 0; i < message.size(); ++i)
     message[i] = static_cast<char>(i % 251);
