@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,12 @@
 #include "tests/support/ProgramRun.h"
 
 namespace {
+
+// A run's directory, removed when the test ends.
+struct RunDirectory {
+  const std::string path = MakeTempDir("firewall_traces");
+  ~RunDirectory() { std::filesystem::remove_all(path); }
+};
 
 int run(const std::string& command)
 {
@@ -40,8 +47,8 @@ bool startsWith(const std::string& s, const std::string& prefix)
 
 TEST(FirewallTraces, TextTraceShowsTheDecisionThenTheChosenStepsOutcome)
 {
-  const std::string dir = MakeTempDir("firewall_traces");
-  ASSERT_FALSE(dir.empty());
+  const RunDirectory directory;
+  const std::string& dir = directory.path;
   ASSERT_EQ(run("cd '" + dir + "' && '" STRONG_PROGRAM "' -N 2 -m -l 2 -f t > out.log 2> err.log"),
             0);
 
@@ -87,8 +94,8 @@ TEST(FirewallTraces, TextTraceShowsTheDecisionThenTheChosenStepsOutcome)
 
 TEST(FirewallTraces, XmlTraceIsWellFormedAndDeclaresTheModel)
 {
-  const std::string dir = MakeTempDir("firewall_traces");
-  ASSERT_FALSE(dir.empty());
+  const RunDirectory directory;
+  const std::string& dir = directory.path;
   ASSERT_EQ(run("cd '" + dir + "' && '" STRONG_PROGRAM "' -N 2 -x -f t > out.log 2> err.log"), 0);
   ASSERT_EQ(run("python3 '" XML_CHECKER "' '" + dir + "/t.xml' > '" + dir + "/parsed.txt'"), 0)
       << "t.xml is not well-formed";
