@@ -211,6 +211,13 @@ OutputFileClaims::Attempt OutputFileClaims::TryClaim(Entry& entry, bool regularO
     int code = errno;
     if (code == EWOULDBLOCK) {
       code = WaitForLock(entry);
+      // Had at last, from a run that opened it since this claim made it.
+      // What that run wrote is its own: the file is no longer this claim's
+      // to remove, and it is emptied like one that existed.
+      struct stat now {};
+      if (code == 0 && entry.created && (::fstat(entry.fd, &now) != 0 || now.st_size != 0)) {
+        entry.created = false;
+      }
     }
     if (code == EWOULDBLOCK && Moved(entry)) {
       return Attempt::Moved;

@@ -207,37 +207,58 @@ TEST_F(Claims, FileHeldByARunOnItsWayToARefusalIsHadOnceItLetsGo)
   }
   std::filesystem::remove(x);
 
-  // B made x.txt, A opened and locked it before B could.  A's next output
-  // is no regular file: A is refused and leaves x.txt, which it did not
-  // make.  B locks it and, refused in turn, removes the file it made.
-  for (const bool bRuns : {true, false}) {
-    SCOPED_TRACE(bRuns ? "B runs" : "B is refused too");
-    OutputFileClaims runA;
-    std::unique_ptr<OutputFile> streamA;
-    bool aOpened = false;
-    bool aRefused = false;
-    betweenOpenAndLock = [&] {
-      if (!std::exchange(aOpened, true))
-        streamA = Claim(runA, x);
-    };
-    whileHeld = [&] {
-      if (std::exchange(aRefused, true))
-        return;
-      EXPECT_THROW(runA.Claim("binary result file", "/dev/null", true, "-b results.bin"),
-                   std::runtime_error);
-      streamA.reset();
-    };
-    OutputFileClaims runB;
-    std::unique_ptr<OutputFile> streamB = Claim(runB, x);
-    EXPECT_TRUE(aRefused) << "B found the lock held";
-    EXPECT_TRUE(std::filesystem::exists(x));
-    EXPECT_FALSE(Lockable(x)) << "B holds it";
-    if (bRuns)
-      runB.Keep();
-    streamB.reset();
-    runB.Release();
-    EXPECT_EQ(std::filesystem::exists(x), bRuns) << "no file is left that neither run wanted";
-    std::filesystem::remove(x);
+  // B made x.txt, A opened and locked it before B could.  A is refused
+  // (its next output is no regular file) and leaves x.txt, which it did
+  // not make; or A runs to its end and writes it.  B locks it once A lets
+  // go: refused in turn, B removes only a file that nobody wrote, and
+  // running, it empties what A wrote.
+  for (const bool aWrites : {false, true}) {
+    for (const bool bRuns : {true, false}) {
+      SCOPED_TRACE(std::string(aWrites ? "A writes x.txt" : "A is refused") + ", "
+                   + (bRuns ? "B runs" : "B is refused too"));
+      OutputFileClaims runA;
+      std::unique_ptr<OutputFile> streamA;
+      bool aOpened = false;
+      bool aLetGo = false;
+      betweenOpenAndLock = [&] {
+        if (!std::exchange(aOpened, true))
+          streamA = Claim(runA, x);
+      };
+      whileHeld = [&] {
+        if (std::exchange(aLetGo, true))
+          return;
+        if (aWrites) {
+          runA.Empty();
+          runA.Keep();
+          *streamA << "A's results, longer than B's\n";
+          streamA->flush();
+          runA.Release();
+        } else {
+          EXPECT_THROW(runA.Claim("binary result file", "/dev/null", true, "-b results.bin"),
+                       std::runtime_error);
+        }
+        streamA.reset();
+      };
+      OutputFileClaims runB;
+      std::unique_ptr<OutputFile> streamB = Claim(runB, x);
+      EXPECT_TRUE(aLetGo) << "B found the lock held";
+      EXPECT_FALSE(Lockable(x)) << "B holds it";
+      if (bRuns) {
+        runB.Empty();
+        runB.Keep();
+        *streamB << "B's results\n";
+        streamB->flush();
+      }
+      streamB.reset();
+      runB.Release();
+      if (bRuns)
+        EXPECT_EQ(ReadFile(x), "B's results\n");
+      else if (aWrites)
+        EXPECT_EQ(ReadFile(x), "A's results, longer than B's\n");
+      else
+        EXPECT_FALSE(std::filesystem::exists(x)) << "no file is left that neither run wanted";
+      std::filesystem::remove(x);
+    }
   }
 }
 
