@@ -211,13 +211,6 @@ OutputFileClaims::Attempt OutputFileClaims::TryClaim(Entry& entry, bool regularO
     int code = errno;
     if (code == EWOULDBLOCK) {
       code = WaitForLock(entry);
-      // Had at last, from a run that opened it since this claim made it.
-      // What that run wrote is its own: the file is no longer this claim's
-      // to remove, and it is emptied like one that existed.
-      struct stat now {};
-      if (code == 0 && entry.created && (::fstat(entry.fd, &now) != 0 || now.st_size != 0)) {
-        entry.created = false;
-      }
     }
     if (code == EWOULDBLOCK && Moved(entry)) {
       return Attempt::Moved;
@@ -271,6 +264,13 @@ int OutputFileClaims::WaitForLock(Entry& entry)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(LockRetryMs));
     if (::flock(entry.fd, LOCK_EX | LOCK_NB) == 0) {
+      // Had at last, from a run that opened it since this claim made it.
+      // What that run wrote is its own: the file is no longer this claim's
+      // to remove, and it is emptied like one that existed.
+      struct stat now {};
+      if (entry.created && (::fstat(entry.fd, &now) != 0 || now.st_size != 0)) {
+        entry.created = false;
+      }
       return 0;
     }
     if (errno != EWOULDBLOCK && errno != EINTR) {

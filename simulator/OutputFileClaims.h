@@ -89,7 +89,8 @@ private:
   int OpenForWriting(const std::string& name, int flags);
   // Tries the lock of a file another run holds again for a short while: 0
   // once it is had, else the error (EWOULDBLOCK: still held, or the file
-  // was removed meanwhile).
+  // was removed meanwhile).  A file the other run wrote, or holds when a
+  // stop signal comes, is no longer counted as made by this claim.
   int WaitForLock(Entry& entry);
   // Ends the claims, removing what they made, when a stop signal has come.
   void StopIfAsked();
