@@ -15,6 +15,8 @@
 
 void (*OutputFileClaims::beforeLock)(const std::string& name) = nullptr;
 void (*OutputFileClaims::whileLockHeld)(const std::string& name) = nullptr;
+void (*OutputFileClaims::whileReaderAwaited)(const std::string& name) = nullptr;
+bool OutputFileClaims::makeFilesLocked = true;
 
 namespace {
 
@@ -41,6 +43,35 @@ std::string LinkTarget(const std::string& name)
   std::string target(resolved);
   std::free(resolved);
   return target;
+}
+
+// Makes `name` a new regular file that is locked before it appears at its
+// name, so that no other run can open, lock and write it first: an unnamed
+// file in the name's directory, locked, then linked to the name, which
+// fails as O_EXCL does when the name exists, a symbolic link included.  -1
+// when that cannot be done (the name exists, the file system makes no
+// unnamed files, ...): the caller then makes the file the plain way.
+int MakeLockedFile(const std::string& name)
+{
+  const size_t slash = name.rfind('/');
+  const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") {
+    return -1;
+  }
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : name.substr(0, slash);
+  const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return -1;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0
+      || ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 std::string Reason(int code)
@@ -139,19 +170,36 @@ OutputFileClaims::Attempt OutputFileClaims::TryClaim(Entry& entry, bool regularO
 
   // Opened without O_TRUNC: a file another run is writing must not be
   // emptied before the lock says whose it is, nor any file before every
-  // output is open.  O_EXCL tells for certain that the file is made here;
-  // it never follows a symbolic link, so a link is opened again through
-  // it, and counts as made here only when it led nowhere before.  Opened
-  // without blocking: what must be a regular file does not wait, should a
-  // FIFO have taken the name meanwhile, and a FIFO named for another output
-  // waits for its reader in a wait that a stop signal ends.
+  // output is open.  A new file is made locked where it can be, else with
+  // O_EXCL: either tells for certain that the file is made here.  Neither
+  // follows a symbolic link, so a link is opened again through it, and
+  // counts as made here only when it led nowhere before; any other name is
+  // opened again as it is, never made, so that a FIFO or file that goes
+  // away meanwhile is not replaced by a new file.  Opened without blocking:
+  // what must be a regular file does not wait, should a FIFO have taken the
+  // name meanwhile, and a FIFO named for another output waits for its
+  // reader in a wait that a stop signal ends.
   const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  entry.fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  entry.fd = makeFilesLocked ? MakeLockedFile(name) : -1;
+  if (entry.fd < 0) {
+    entry.fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  }
   entry.created = entry.fd >= 0;
   if (entry.fd < 0) {
-    entry.fd = regularOnly ? ::open(name.c_str(), flags | O_CREAT, 0666)
-                           : OpenForWriting(name, flags | O_CREAT);
+    const int makeError = errno;
+    const int create = isLink ? O_CREAT : 0;
+    entry.fd = regularOnly ? ::open(name.c_str(), flags | create, 0666)
+                           : OpenForWriting(entry, flags | create);
     entry.created = entry.fd >= 0 && isLink && !existed;
+    if (entry.fd < 0 && errno == ENOENT && create == 0) {
+      if (makeError != EEXIST) {
+        CannotCreate(entry, makeError);  // why it could not be made
+      }
+      if (existed && S_ISFIFO(info.st_mode)) {
+        FifoWentAway(entry);
+      }
+      return Attempt::Moved;  // gone between the two opens: claimed afresh
+    }
   }
   if (entry.fd < 0) {
     CannotCreate(entry, errno);
@@ -225,22 +273,62 @@ OutputFileClaims::Attempt OutputFileClaims::TryClaim(Entry& entry, bool regularO
       Refuse("ERROR: Cannot lock the " + kind + " " + name + ": " + Reason(code));
     }
   }
+  DisownIfWritten(entry);
   // A run that removed the file before letting it go leaves this lock on a
   // file that no name leads to any more.
   return Moved(entry) ? Attempt::Moved : Attempt::Claimed;
 }
 
-int OutputFileClaims::OpenForWriting(const std::string& name, int flags)
+int OutputFileClaims::OpenForWriting(const Entry& entry, int flags)
 {
+  bool waited = false;
   for (;;) {
-    const int fd = ::open(name.c_str(), flags, 0666);
+    const int fd = ::open(entry.name.c_str(), flags, 0666);
+    const int code = errno;
     struct stat info {};
-    if (fd >= 0 || errno != ENXIO || ::stat(name.c_str(), &info) != 0 || !S_ISFIFO(info.st_mode)) {
+    if (fd >= 0) {
+      // What the wait ends on must still be a FIFO.
+      if (waited && (::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode))) {
+        ::close(fd);
+        FifoWentAway(entry);
+      }
       return fd;
     }
-    // A FIFO without a reader: its reader may come at any time.
+    const bool fifo = ::stat(entry.name.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    if (waited && (code == ENOENT || !fifo)) {
+      FifoWentAway(entry);
+    }
+    if (code != ENXIO || !fifo) {
+      errno = code;
+      return -1;
+    }
+    // A FIFO without a reader: its reader may come at any time.  It is
+    // opened again as it is: a FIFO removed meanwhile must not be replaced
+    // by a new file, which would take the run's results.
+    if (whileReaderAwaited != nullptr) {
+      whileReaderAwaited(entry.name);
+    }
     StopIfAsked();
     std::this_thread::sleep_for(std::chrono::milliseconds(ReaderPollMs));
+    flags &= ~O_CREAT;
+    waited = true;
+  }
+}
+
+void OutputFileClaims::FifoWentAway(const Entry& entry)
+{
+  Refuse("ERROR: The " + entry.kind + " " + entry.name
+         + " was a FIFO and went away before its reader came: nothing is written in its place");
+}
+
+void OutputFileClaims::DisownIfWritten(Entry& entry)
+{
+  // Another run may have opened the file between its making and the lock,
+  // written it whole and ended: what it wrote is not this claim's to
+  // remove, and the file is emptied like one that existed.
+  struct stat now {};
+  if (entry.created && (::fstat(entry.fd, &now) != 0 || now.st_size != 0)) {
+    entry.created = false;
   }
 }
 
@@ -249,6 +337,9 @@ int OutputFileClaims::WaitForLock(Entry& entry)
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(LockWaitMs);
   for (;;) {
+    // Timed before the test hook, which stands in for what the other run
+    // does meanwhile, however long that takes.
+    const bool timedOut = Clock::now() >= end;
     if (whileLockHeld != nullptr) {
       whileLockHeld(entry.name);
     }
@@ -259,18 +350,11 @@ int OutputFileClaims::WaitForLock(Entry& entry)
       StopIfAsked();
     }
     // Removed by the run that made it: claimed afresh at once.
-    if (Moved(entry) || Clock::now() >= end) {
+    if (Moved(entry) || timedOut) {
       return EWOULDBLOCK;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(LockRetryMs));
     if (::flock(entry.fd, LOCK_EX | LOCK_NB) == 0) {
-      // Had at last, from a run that opened it since this claim made it.
-      // What that run wrote is its own: the file is no longer this claim's
-      // to remove, and it is emptied like one that existed.
-      struct stat now {};
-      if (entry.created && (::fstat(entry.fd, &now) != 0 || now.st_size != 0)) {
-        entry.created = false;
-      }
       return 0;
     }
     if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -298,7 +382,10 @@ std::unique_ptr<OutputFile> OutputFileClaims::Stream(int number)
 std::unique_ptr<OutputFile> OutputFileClaims::ClaimNew(const std::string& kind,
                                                        const std::string& name)
 {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = makeFilesLocked ? MakeLockedFile(name) : -1;
+  if (fd < 0) {
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  }
   if (fd < 0) {
     return nullptr;
   }
@@ -307,12 +394,21 @@ std::unique_ptr<OutputFile> OutputFileClaims::ClaimNew(const std::string& kind,
   entry.name = name;
   entry.fd = fd;
   entry.regular = true;
+  if (beforeLock != nullptr) {
+    beforeLock(name);
+  }
   struct stat info {};
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &info) != 0) {
     // A run that opened the new file in the meantime keeps it.
     const int code = errno;
     ::close(fd);
     errno = code;
+    return nullptr;
+  }
+  if (info.st_size != 0) {
+    // It wrote the file whole and let go before this lock: its results.
+    ::close(fd);
+    errno = EEXIST;
     return nullptr;
   }
   if (Moved(entry)) {

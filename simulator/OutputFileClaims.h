@@ -12,7 +12,10 @@
 // name is opened without truncation, two outputs that are the same file are
 // refused, and so is an output that is one of the program's own standard
 // streams; a regular file is locked (flock, exclusive, non-blocking) for as
-// long as the claims live, so that a second run cannot write into it.  A
+// long as the claims live, so that a second run cannot write into it.  A new
+// file is made locked before it appears at its name where the file system
+// allows; elsewhere another run may open it first, and a file that run wrote
+// is then not this claim's to remove, nor written over unemptied.  A
 // file another run holds is tried again for a moment before it is refused:
 // that run may only be on its way to a refusal of its own.  A refusal throws
 // std::runtime_error with the message, and a stop signal during a wait
@@ -61,9 +64,16 @@ public:
   // For tests only: called with the name between the open of a claimed
   // file and its lock, where another run may remove or replace it.
   static void (*beforeLock)(const std::string& name);
+  // For tests only: false makes every new file as on a file system that
+  // cannot make one locked before it appears at its name: made, then
+  // locked.
+  static bool makeFilesLocked;
   // For tests only: called with the name each time a claim finds the file
   // locked by another and is about to try again.
   static void (*whileLockHeld)(const std::string& name);
+  // For tests only: called with the name each time a FIFO named for an
+  // output has no reader and is about to be opened again.
+  static void (*whileReaderAwaited)(const std::string& name);
 
 private:
   struct Entry {
@@ -84,13 +94,17 @@ private:
   // How one attempt to claim a name ended.
   enum class Attempt { Claimed, Moved };
   Attempt TryClaim(Entry& entry, bool regularOnly, const std::string& example);
-  // Opens `name` for writing without blocking; a FIFO without a reader is
-  // waited for, until a stop signal.
-  int OpenForWriting(const std::string& name, int flags);
+  // Opens the entry's name for writing without blocking; a FIFO without a
+  // reader is waited for, until a stop signal, and one that goes away
+  // meanwhile is refused.
+  int OpenForWriting(const Entry& entry, int flags);
+  [[noreturn]] void FifoWentAway(const Entry& entry);
+  // A file this claim made stays its own only while nobody has written it.
+  static void DisownIfWritten(Entry& entry);
   // Tries the lock of a file another run holds again for a short while: 0
   // once it is had, else the error (EWOULDBLOCK: still held, or the file
-  // was removed meanwhile).  A file the other run wrote, or holds when a
-  // stop signal comes, is no longer counted as made by this claim.
+  // was removed meanwhile).  A file the other run holds when a stop signal
+  // comes is no longer counted as made by this claim.
   int WaitForLock(Entry& entry);
   // Ends the claims, removing what they made, when a stop signal has come.
   void StopIfAsked();
