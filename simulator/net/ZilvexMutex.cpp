@@ -44,14 +44,20 @@ int OpenLockDirectory(const std::string& dir)
   int fd = ::open(dir.c_str(), flags);
   struct stat info {};
   if (fd < 0 && errno == EACCES) {
-    // Left without the owner's read bit: only its mode can be set by name.
-    // Nobody else can swap our entry in the sticky /tmp between the check
-    // and the change.
-    if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !Ours(info)
-        || (info.st_mode & 0077) != 0 || ::chmod(dir.c_str(), 0700) != 0) {
+    // Left without the owner's read bit.  Its mode is set through a handle
+    // on the directory itself, never by its name: under a $TMPDIR that
+    // others may write, the name could be swapped for a link between the
+    // check and the change.
+    const int handle = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0) {
       return -1;
     }
-    fd = ::open(dir.c_str(), flags);
+    const std::string self = "/proc/self/fd/" + std::to_string(handle);
+    if (::fstat(handle, &info) == 0 && Ours(info) && (info.st_mode & 0077) == 0
+        && ::chmod(self.c_str(), 0700) == 0) {
+      fd = ::openat(handle, ".", flags);
+    }
+    ::close(handle);
   }
   if (fd < 0) {
     return -1;

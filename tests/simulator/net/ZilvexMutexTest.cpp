@@ -296,6 +296,7 @@ TEST_F(ZilvexMutexLocks, LockFilesWorkWhateverTheUmaskAndModesLeftBehind)
     int dirMode;  // -1: no directory yet
     int fileMode;  // -1: no lock file yet
     bool refused;
+    bool link = false;  // the name is a link to such a directory
   };
   const Case cases[] = {
       {"new, umask 0222", 0222, -1, -1, false},
@@ -304,12 +305,20 @@ TEST_F(ZilvexMutexLocks, LockFilesWorkWhateverTheUmaskAndModesLeftBehind)
       {"left without the owner's read bits", 022, 0300, 0200, false},
       {"left at 0000", 022, 0000, -1, false},
       {"open to others", 022, 0755, 0644, true},
+      {"a link to one without the owner's read bits", 022, 0300, 0200, true, true},
   };
   const uid_t user = OrdinaryUser();
   ASSERT_EQ(chown(base.c_str(), user, user), 0);
   int n = 0;
   for (const Case& c : cases) {
-    const std::string dir = Locks("case" + std::to_string(++n));
+    const std::string named = Locks("case" + std::to_string(++n));
+    // Through a link, the directory itself is elsewhere, and its mode must
+    // stay as it was.
+    const std::string dir = c.link ? named + "-target" : named;
+    if (c.link) {
+      ASSERT_EQ(symlink(dir.c_str(), named.c_str()), 0) << c.what;
+      ASSERT_EQ(lchown(named.c_str(), user, user), 0) << c.what;
+    }
     const std::string file = dir + "/" + NextName();
     if (c.dirMode >= 0) {
       ASSERT_EQ(mkdir(dir.c_str(), 0700), 0) << c.what;
@@ -323,15 +332,15 @@ TEST_F(ZilvexMutexLocks, LockFilesWorkWhateverTheUmaskAndModesLeftBehind)
       ASSERT_EQ(chown(dir.c_str(), user, user), 0) << c.what;
       ASSERT_EQ(chmod(dir.c_str(), c.dirMode), 0) << c.what;
     }
-    ZilvexMutex::SetLockDirectory(dir);
+    ZilvexMutex::SetLockDirectory(named);
     const Made made = MakeMutexAs(user, c.umask);
     if (made.err == "cannot change user")
       GTEST_SKIP() << "the test runs as root and cannot become an ordinary user";
     if (c.refused) {
       EXPECT_FALSE(made.ok) << c.what;
-      EXPECT_EQ(made.err.rfind("!! ZilvexMutex: lock directory " + dir, 0), 0u)
+      EXPECT_EQ(made.err.rfind("!! ZilvexMutex: lock directory " + named, 0), 0u)
           << c.what << ": " << made.err;
-      EXPECT_EQ(Mode(dir), 0755u) << c.what;
+      EXPECT_EQ(Mode(dir), static_cast<unsigned>(c.dirMode)) << c.what;
       continue;
     }
     EXPECT_EQ(made.err, "") << c.what;
