@@ -408,7 +408,8 @@ void SimulatorClass::ListenToSimMgr(ZilvexSocket* socket)
 
 void SimulatorClass::ListenToSimMgrLoop(ZilvexSocket* socket)
 {
-  while (runStatus == Running) {
+  // A stop signal ends it: the poll no longer waits once a stop is asked.
+  while (runStatus == Running && StopSignals::Received() == 0) {
     if (socket->Select(pollTimeout)) {
       // After a detach the connection is gone; a peer that has closed its
       // end would keep the socket readable for ever.

@@ -5,6 +5,7 @@
 #include "simulator/DataPacket.h"
 #include "simulator/PacketQueue.h"
 #include "simulator/SimulatorClass.h"
+#include "simulator/StopSignals.h"
 #include "simulator/net/ZilvexSocket.h"
 
 DataPacket* SimulatorClass::CreateDataPacket(int count)
@@ -171,12 +172,14 @@ unsigned long SimulatorClass::StaticSocketThreadFunc(void* simulator)
 
 int SimulatorClass::SocketThreadFunc()
 {
-  while (runStatus == Running) {
+  // A stop signal ends both loops: neither the wait for the manager nor the
+  // poll of its connection waits once a stop is asked.
+  while (runStatus == Running && StopSignals::Received() == 0) {
     simMgrSocket = WaitForSimMgrConnection(-1);
     if (simMgrSocket == nullptr) {
       continue;
     }
-    while (runStatus == Running) {
+    while (runStatus == Running && StopSignals::Received() == 0) {
       if (simMgrSocket->Select(pollTimeout)) {
         ListenToSimMgr(simMgrSocket);
         if (simMgrSocket == nullptr) {

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "simulator/StopSignals.h"
 #include "simulator/net/ZilvexSocket.h"
 #include "tests/simulator/EngineTestSupport.h"
 #include "tests/support/ProgramRun.h"
@@ -599,6 +601,40 @@ TEST_F(Commands, ManagerThatClosesItsEndChangesNothing)
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(sim->runStatus, SimulatorClass::Running);
   EXPECT_NE(sim->simMgrSocket, nullptr);
+}
+
+// The loops that wait on the manager (kept for callers of their own) end
+// once a stop is asked, though the run goes on: the poll no longer waits,
+// and they must not spin.
+TEST_F(Commands, ManagerLoopsEndOnAStop)
+{
+  Make({"-p", "0"});
+  pair.GiveTo(*sim);
+  StopSignals::Install();
+  raise(SIGTERM);
+  ASSERT_EQ(StopSignals::Received(), SIGTERM);
+  testing::internal::CaptureStdout();
+  for (const bool threadLoop : {false, true}) {
+    SCOPED_TRACE(threadLoop ? "SocketThreadFunc" : "ListenToSimMgrLoop");
+    std::atomic<bool> returned{false};
+    std::thread loop([&] {
+      if (threadLoop)
+        sim->SocketThreadFunc();
+      else
+        sim->ListenToSimMgrLoop(sim->simMgrSocket);
+      returned = true;
+    });
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (!returned && Clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(returned) << "the loop went on after the stop";
+    if (!returned)
+      sim->runStatus = SimulatorClass::Stopped;  // frees the loop to end the test
+    loop.join();
+    EXPECT_EQ(sim->runStatus, SimulatorClass::Running) << "the stop is the run's to act on";
+  }
+  testing::internal::GetCapturedStdout();
+  StopSignals::Clear();
 }
 
 // The text of a detach with `base` as its file: `dir`, slashes and `base`,
