@@ -89,18 +89,22 @@ bool RenewListenSocket(ZilvexSocket*& socket)
 // Limit of a detach text that gives no count of batches.
 constexpr int KeepLimit = -1;
 
+// What ended command 3's text before its ";;" came.
+enum class Cut { None, LinkClosed, LinkFailed, Deadline, Stop };
+
 // Command 3's text as it was received, bytes and count: up to its first
 // ";;", wherever that falls in what arrives.
 struct DetachText {
   std::string bytes;  // without the ";;"
   bool tooLong = false;  // no ";;" within CommandTextLimit bytes
+  Cut cut = Cut::None;  // not None: the ";;" never came
 };
 
 // Reads command 3's text by length, for at most CommandTextDeadlineMs: it
-// ends with the first ";;", and the peer's closing or the deadline end it
-// too.  Bytes after the ";;" are not waited for.  A text that does not end
-// within the limit is read on to its ";;" and dropped, so that its rest is
-// not taken for anything else.
+// ends with the first ";;".  The peer's closing, a failed link, the
+// deadline or a stop end it too, as a text cut short.  Bytes after the ";;"
+// are not waited for.  A text that does not end within the limit is read on
+// to its ";;" and dropped, so that its rest is not taken for anything else.
 DetachText ReadDetachText(ZilvexSocket* socket)
 {
   using Clock = std::chrono::steady_clock;
@@ -109,12 +113,21 @@ DetachText ReadDetachText(ZilvexSocket* socket)
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0 || !socket->Select(static_cast<int>(left))) {
+    if (left <= 0) {
+      text.cut = Cut::Deadline;
+      break;
+    }
+    if (!socket->Select(static_cast<int>(left))) {
+      // Select gives up on a stop or a failure, and otherwise at the deadline.
+      text.cut = StopAsked()                           ? Cut::Stop
+                 : socket->GetErrorString() != nullptr ? Cut::LinkFailed
+                                                       : Cut::Deadline;
       break;
     }
     char chunk[CommandTextLimit];
     const int received = socket->Recv(chunk, CommandTextLimit);
     if (received <= 0) {
+      text.cut = received == 0 ? Cut::LinkClosed : Cut::LinkFailed;
       break;
     }
     // A ';' that ends one receive may begin the ";;" of the next.
@@ -130,6 +143,12 @@ DetachText ReadDetachText(ZilvexSocket* socket)
       // Too long: only its last byte is kept, to find the ";;" that ends it.
       text.tooLong = true;
       text.bytes.erase(0, text.bytes.size() - 1);
+    }
+    // Select notices a stop only while it waits: a peer that keeps sending
+    // a little must not hold a stopping run to the deadline.
+    if (StopAsked()) {
+      text.cut = Cut::Stop;
+      break;
     }
   }
   if (text.tooLong) {
@@ -191,6 +210,24 @@ std::string Escaped(const std::string& text)
   return out;
 }
 
+// Why a detach text is refused that never came whole.
+std::string CutReason(Cut cut)
+{
+  switch (cut) {
+  case Cut::LinkClosed:
+    return "the link was closed";
+  case Cut::LinkFailed:
+    return "the link failed";
+  case Cut::Deadline:
+    return "the " + std::to_string(CommandTextDeadlineMs / 1000) + " s limit passed";
+  case Cut::Stop:
+    return "a stop signal came";
+  case Cut::None:
+    break;
+  }
+  return "";
+}
+
 }  // namespace
 
 OutputFile* SimulatorClass::OpenDetachFile(const std::string& name)
@@ -228,6 +265,13 @@ OutputFile* OpenNamedDetachFile(SimulatorClass& sim, const DetachText& text,
   if (text.tooLong) {
     std::cerr << "!! The detach command's text does not end within " << CommandTextLimit << " bytes"
               << refused << std::endl;
+    return nullptr;
+  }
+  // Only a text that came whole says what the manager meant.
+  if (text.cut != Cut::None) {
+    std::cerr << "!! The detach command's text \"" << Escaped(text.bytes)
+              << "\" ended before its \";;\" (" << CutReason(text.cut) << ")" << refused
+              << std::endl;
     return nullptr;
   }
   // A byte 0 would cut the text short wherever it is read as a C string.

@@ -152,13 +152,17 @@ struct Program {
 
 // Announces, connects while the program is stopped, queues `commands`, lets
 // it go on and reads everything it sends until it closes the connection.
+// With `closeAfter` the manager closes its sending side after the commands;
+// a `signal` is sent to the program once its handshake has come.
 struct Session {
   Program program;
   int port = -1;
   std::string received;
   bool closedByProgram = false;
 
-  Session(const std::vector<std::string>& args, const std::string& commands) : program(args)
+  Session(const std::vector<std::string>& args, const std::string& commands,
+          bool closeAfter = false, int signal = 0)
+    : program(args)
   {
     const std::string line = program.WaitForLine(std::regex("REGISTER:  Port: \\[[0-9]+\\]"));
     if (line.empty())
@@ -177,6 +181,8 @@ struct Session {
       EXPECT_EQ(send(fd, commands.data(), commands.size(), MSG_NOSIGNAL),
                 static_cast<ssize_t>(commands.size()));
     }
+    if (connected && closeAfter)
+      shutdown(fd, SHUT_WR);
     kill(program.pid, SIGCONT);
     const auto end = Clock::now() + std::chrono::seconds(30);
     while (connected && Clock::now() < end) {
@@ -190,6 +196,10 @@ struct Session {
         break;
       }
       received.append(chunk, static_cast<size_t>(r));
+      if (signal != 0 && received.size() >= 10) {
+        kill(program.pid, signal);
+        signal = 0;
+      }
     }
     close(fd);
   }
@@ -488,6 +498,7 @@ TEST(ManagerLink, HostileDetachesLeaveFilesAloneAndTheRunEndsAtItsLimit)
     std::string text;  // after command 3
     std::string refusal;  // on the standard error stream; empty: none
     std::string binFile;  // made in the run's directory; empty: none
+    bool closeAfter = false;  // the manager then closes its sending side
   };
   const std::vector<Case> cases = {
       {parentRelative + ";10;;", "!! The detach command's file \"" + parentRelative + exists, ""},
@@ -519,10 +530,19 @@ TEST(ManagerLink, HostileDetachesLeaveFilesAloneAndTheRunEndsAtItsLimit)
        ""},
       // The text ends at its ";;", whatever comes after it.
       {"h.bin;5;;more", "", "h.bin"},
+      // A text that never reaches its ";;" is refused whole.
+      {"res.bin;50",
+       "!! The detach command's text \"res.bin;50\" ended before its \";;\" (the link was closed): it is refused and no binary result file is written",
+       "", true},
+      // The only case held to the 10 s limit: it costs those 10 s.
+      {"results_fi",
+       "!! The detach command's text \"results_fi\" ended before its \";;\" (the 10 s limit passed): it is refused and no binary result file is written",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    Session s({"-w", "-p", "0", "-n", "1", "-N", "5", "-a", "out.txt"}, "\x03" + c.text);
+    Session s({"-w", "-p", "0", "-n", "1", "-N", "5", "-a", "out.txt"}, "\x03" + c.text,
+              c.closeAfter);
     ASSERT_GT(s.port, 0) << s.program.stdoutText;
     EXPECT_TRUE(s.closedByProgram);
     const uint32_t pid = static_cast<uint32_t>(s.program.pid);
@@ -559,6 +579,36 @@ TEST(ManagerLink, HostileDetachesLeaveFilesAloneAndTheRunEndsAtItsLimit)
   ASSERT_EQ(stat((outside + "/fifo.bin").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
   std::filesystem::remove_all(outside);
+}
+
+TEST(ManagerLink, StopSignalRefusesADetachTextCutShortAndEndsTheRun)
+{
+  // The signal comes once the handshake has: the run reads the command at
+  // its first report, whether the stop came before or while it waits for
+  // the rest of the text.
+  Session s({"-w", "-p", "0", "-n", "1", "-N", "5", "-a", "out.txt"}, "\x03partial", false,
+            SIGTERM);
+  ASSERT_GT(s.port, 0) << s.program.stdoutText;
+  EXPECT_TRUE(s.closedByProgram);
+  const uint32_t pid = static_cast<uint32_t>(s.program.pid);
+  EXPECT_EQ(s.received, Reply(pid, 0xFF, 1) + Reply(pid, 0xFF, 3));
+  ASSERT_TRUE(s.program.Finish());
+  EXPECT_EQ(s.program.exitCode, 128 + SIGTERM) << s.program.Err();
+  const std::string err = s.program.Err();
+  EXPECT_NE(
+      err.find(
+          "!! The detach command's text \"partial\" ended before its \";;\" (a stop signal came): it is refused and no binary result file is written\n"),
+      std::string::npos)
+      << err;
+  const AsciiResults ascii(s.program.File("out.txt"));
+  EXPECT_NE(
+      err.find("Stopped by signal 15 after " + std::to_string(ascii.batches) + " replications\n"),
+      std::string::npos)
+      << err;
+  for (const auto& entry : std::filesystem::directory_iterator(s.program.dir)) {
+    const std::string made = entry.path().filename().string();
+    EXPECT_TRUE(made == "out.txt" || made == "stderr.txt") << made;
+  }
 }
 
 TEST(ManagerLink, RefusedSteadyStateRunDoesNotWaitForAManager)

@@ -544,6 +544,7 @@ protected:
   void TearDown() override
   {
     sim.reset();
+    StopSignals::Clear();
     if (!dir.empty())
       std::filesystem::remove_all(dir);
   }
@@ -748,6 +749,145 @@ TEST_F(Commands, DetachTextsChooseFileAndBatchLimit)
       EXPECT_EQ(sim->binFileName, nullptr) << label;
     }
   }
+}
+
+// Stop signals reach this process's handlers as they reach a run's.
+void AskToStop()
+{
+  StopSignals::Install();
+  raise(SIGTERM);
+}
+
+// The run's manager link notices stop signals in its waits.
+void WatchForStops(ZilvexSocket* socket)
+{
+  socket->SetStop([] { return StopSignals::Received() != 0; });
+}
+
+TEST_F(Commands, DetachTextCutShortIsRefusedWholeAndKeepsTheLimit)
+{
+  dir = MakeTempDir("engine_link_");
+  enum class Cut { Close, Reset, Stop };
+  struct CutCase {
+    Cut cut;
+    std::string reason;  // in the "!!" line
+  };
+  const std::vector<CutCase> cuts = {
+      {Cut::Close, "the link was closed"},
+      {Cut::Reset, "the link failed"},
+      {Cut::Stop, "a stop signal came"},
+  };
+  // After command 3; NAME stands for a file's path.  Each ends short of its
+  // ";;", the last one by a single ';'.
+  const std::vector<std::string> texts = {"", "NAME", "NAME;", "NAME;5", "NAME;5;"};
+  const std::string option = dir + "/option.bin";
+  int n = 0;
+  for (const bool binOption : {false, true}) {
+    for (const CutCase& c : cuts) {
+      for (const std::string& t : texts) {
+        std::string text = t;
+        if (size_t at = text.find("NAME"); at != std::string::npos)
+          text.replace(at, 4, dir + "/r" + std::to_string(n++) + ".bin");
+        const std::string label =
+            "\"" + text + "\" cut by " + c.reason + (binOption ? " with -b" : "");
+
+        LoopbackPair link;
+        sim.reset();
+        Make(binOption ? std::vector<std::string>{"-b", option} : std::vector<std::string>{});
+        link.GiveTo(*sim);
+        WatchForStops(link.server);
+        link.Send("\x03" + text);
+        // The cut comes while the simulator waits for the rest.
+        std::thread cutter([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          if (c.cut == Cut::Close) {
+            shutdown(link.client.sock, SHUT_WR);
+          } else if (c.cut == Cut::Reset) {
+            const linger reset{1, 0};
+            setsockopt(link.client.sock, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            close(link.client.sock);
+            link.client.sock = ZilvexSocket::InvalidHandle;
+          } else {
+            AskToStop();
+          }
+        });
+        testing::internal::CaptureStderr();
+        const auto start = Clock::now();
+        sim->ListenToSimMgr(sim->simMgrSocket);
+        const auto took = Clock::now() - start;
+        cutter.join();
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.cut == Cut::Reset) {
+          EXPECT_EQ(sim->runStatus, SimulatorClass::Stopped)
+              << label << ": the reply cannot be sent, as on any failed link";
+        } else {
+          bool peerClosed = false;
+          const std::string reply = ReadUpTo(link.client.sock, 64, 2000, &peerClosed);
+          EXPECT_EQ(Hex(reply), Hex(Reply(0xFF, 3))) << label;
+          EXPECT_TRUE(peerClosed) << label << ": the connection is closed after the reply";
+          EXPECT_EQ(sim->runStatus, SimulatorClass::Running) << label;
+        }
+        EXPECT_LT(took, std::chrono::seconds(8)) << label << ": not held to the 10 s limit";
+        EXPECT_EQ(sim->simMgrSocket, nullptr) << label;
+        EXPECT_EQ(sim->maxBatches, 1) << label << ": the -N limit stays";
+        EXPECT_EQ(sim->binFileName == nullptr ? "" : std::string(sim->binFileName),
+                  binOption ? option : "")
+            << label;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+          EXPECT_EQ(entry.path().string(), option) << label << ": no file of any name is made";
+        // With -b the text is not looked at: no line.
+        EXPECT_EQ(err, binOption ? ""
+                                 : "!! The detach command's text \"" + text
+                                       + "\" ended before its \";;\" (" + c.reason
+                                       + "): it is refused and no binary result file is written\n")
+            << label;
+        sim.reset();
+        std::filesystem::remove(option);
+        StopSignals::Clear();
+      }
+    }
+  }
+}
+
+TEST_F(Commands, StopEndsADetachTextThatStillTricklesIn)
+{
+  dir = MakeTempDir("engine_link_");
+  Make({});
+  pair.GiveTo(*sim);
+  WatchForStops(pair.server);
+  const std::string name = dir + "/slow.bin";
+  pair.Send("\x03" + name);
+  // A byte every 20 ms: the wait for the next one never lasts long enough
+  // to notice the stop on its own.
+  std::atomic<bool> handled{false};
+  std::thread peer([&] {
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    for (int i = 0; !handled && Clock::now() < end; ++i) {
+      if (i == 10)
+        AskToStop();
+      (void)send(pair.client.sock, "x", 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  testing::internal::CaptureStderr();
+  const auto start = Clock::now();
+  sim->ListenToSimMgr(sim->simMgrSocket);
+  const auto took = Clock::now() - start;
+  handled = true;
+  peer.join();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_LT(took, std::chrono::seconds(5)) << "the stop ends the read, not the 10 s limit";
+  const std::string begins = "!! The detach command's text \"" + name;
+  const std::string ends =
+      "\" ended before its \";;\" (a stop signal came): it is refused and no binary result file is written\n";
+  EXPECT_EQ(err.rfind(begins, 0), 0u) << err;
+  EXPECT_TRUE(err.size() >= ends.size()
+              && err.compare(err.size() - ends.size(), ends.size(), ends) == 0)
+      << err;
+  EXPECT_EQ(Lines(err).size(), 1u) << err;
+  EXPECT_EQ(sim->binFile, nullptr);
+  EXPECT_EQ(sim->maxBatches, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST_F(Commands, DetachTextBeyondTheLimitIsRefusedWholeAndReadToItsEnd)
