@@ -797,9 +797,15 @@ TEST_F(Commands, DetachTextCutShortIsRefusedWholeAndKeepsTheLimit)
         link.GiveTo(*sim);
         WatchForStops(link.server);
         link.Send("\x03" + text);
-        // The cut comes while the simulator waits for the rest.
+        // The cut comes while the simulator waits for the rest: once it has
+        // read all that was sent, however long it takes to begin.
         std::thread cutter([&] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          const auto end = Clock::now() + std::chrono::seconds(30);
+          int unread = 1;
+          while ((ioctl(link.server->sock, FIONREAD, &unread) != 0 || unread > 0)
+                 && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
           if (c.cut == Cut::Close) {
             shutdown(link.client.sock, SHUT_WR);
           } else if (c.cut == Cut::Reset) {
