@@ -170,23 +170,26 @@ OutputFileClaims::Attempt OutputFileClaims::TryClaim(Entry& entry, bool regularO
 
   // Opened without O_TRUNC: a file another run is writing must not be
   // emptied before the lock says whose it is, nor any file before every
-  // output is open.  A new file is made locked where it can be, else with
-  // O_EXCL: either tells for certain that the file is made here.  Neither
-  // follows a symbolic link, so a link is opened again through it, and
-  // counts as made here only when it led nowhere before; any other name is
-  // opened again as it is, never made, so that a FIFO or file that goes
-  // away meanwhile is not replaced by a new file.  Opened without blocking:
-  // what must be a regular file does not wait, should a FIFO have taken the
-  // name meanwhile, and a FIFO named for another output waits for its
-  // reader in a wait that a stop signal ends.
+  // output is open.  A free name is made, locked before it appears where the
+  // file system allows, else with O_EXCL: either tells for certain that the
+  // file is made here.  A name that exists is opened as it is and never
+  // made, even should it go away meanwhile: a FIFO must not be replaced by
+  // a new file that takes the results.  Only a symbolic link that leads
+  // nowhere has its file made through it, and that file counts as made
+  // here.  Opened without blocking: what must be a regular file does not
+  // wait, should a FIFO have taken the name meanwhile, and a FIFO named for
+  // another output waits for its reader in a wait that a stop signal ends.
   const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  entry.fd = makeFilesLocked ? MakeLockedFile(name) : -1;
-  if (entry.fd < 0) {
-    entry.fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  entry.fd = -1;
+  if (!existed) {
+    entry.fd = makeFilesLocked ? MakeLockedFile(name) : -1;
+    if (entry.fd < 0) {
+      entry.fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    }
   }
   entry.created = entry.fd >= 0;
   if (entry.fd < 0) {
-    const int makeError = errno;
+    const int makeError = existed ? EEXIST : errno;
     const int create = isLink ? O_CREAT : 0;
     entry.fd = regularOnly ? ::open(name.c_str(), flags | create, 0666)
                            : OpenForWriting(entry, flags | create);
