@@ -145,7 +145,10 @@ public:
   void CheckCompletedBatches(PerformanceVariableNode** nodes, int* sumCounts, int* squareCounts);
   void SendSSResults(int* sumCounts, int* squareCounts);
   Heap<double>* batchEndHeap;
-  Heap<int>* batchCountHeap;
+  // Windows closed by each steady-state variable (-1 in its transient):
+  // 64-bit, since a short window's count runs on without a limit, and far
+  // past one, which waits for the longest window.
+  Heap<long long>* batchCountHeap;
 
   // --- Result packets and the report schedule (SimulatorReports.cpp) ---
   DataPacket* CreateDataPacket(int count);
