@@ -130,11 +130,13 @@ public:
   BaseActionClass* placeholderAction;
   AffectsNode* affectsCursor;
   double now;
-  int actionsFired;
+  // Counts that a run without a batch limit keeps raising are 64-bit: it
+  // fires 2^31 actions within minutes and runs 2^31 batches within hours.
+  long long actionsFired;
 
   // --- Terminating simulation (SimulatorTerminating.cpp) ---
   void TerminatingSimulation();
-  int numBatches;
+  long long numBatches;  // 64-bit, like actionsFired
 
   // --- Steady-state simulation (SimulatorSteadyState.cpp) ---
   void SteadyStateSimulation();
@@ -143,7 +145,10 @@ public:
   void CheckCompletedBatches(PerformanceVariableNode** nodes, int* sumCounts, int* squareCounts);
   void SendSSResults(int* sumCounts, int* squareCounts);
   Heap<double>* batchEndHeap;
-  Heap<int>* batchCountHeap;
+  // Windows closed by each steady-state variable (-1 in its transient):
+  // 64-bit, since a short window's count runs on without a limit, and far
+  // past one, which waits for the longest window.
+  Heap<long long>* batchCountHeap;
 
   // --- Result packets and the report schedule (SimulatorReports.cpp) ---
   DataPacket* CreateDataPacket(int count);
@@ -173,7 +178,7 @@ public:
   DataPacket* sumPacket;
   DataPacket* squaresPacket;
   int queueSize;
-  int outputCount;
+  long long outputCount;
 
   // --- Result messages and files (SimulatorResultFiles.cpp) ---
   int Output(ZilvexSocket* socket, std::ostream* file, const double* data, int n);
@@ -200,8 +205,8 @@ public:
   // Batches of a terminating run that the output step has written; those
   // written before a detach command's file was made are not in that file,
   // and its header does not count them.
-  int deliveredBatches = 0;
-  int binFileFirstBatch = 0;
+  long long deliveredBatches = 0;
+  long long binFileFirstBatch = 0;
 
   // --- Write failures of the output files (SimulatorResultFiles.cpp,
   // SimulatorClass.cpp) ---

@@ -142,7 +142,7 @@ void SimulatorClass::SteadyStateSimulation()
   delete batchEndHeap;
   batchEndHeap = new Heap<double>(steadyNodes);
   delete batchCountHeap;
-  batchCountHeap = new Heap<int>(steadyNodes);
+  batchCountHeap = new Heap<long long>(steadyNodes);
   for (int k = 0; k < numPVs; ++k) {
     PerformanceVariableNode* node = pvNodes[k];
     if (node->steadyState != 1) {
@@ -219,7 +219,7 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** nodes, int*
   while (now >= batchEndHeap->MinKey()) {
     const double closing = batchEndHeap->MinKey();
     const int k = batchEndHeap->Min();
-    const int count = batchCountHeap->GetKey(k);
+    const long long count = batchCountHeap->GetKey(k);
     PerformanceVariableNode* node = nodes[k];
     if (count != -1) {
       // Completes the window with the state that held since the last firing.

@@ -196,6 +196,16 @@ TEST_F(ReportSchedule, FullQueueOrFinishingRunForcesOutput)
   EXPECT_EQ(Written(), 37);
 }
 
+TEST_F(ReportSchedule, ThrottleHoldsPastTwoToTheThirtyFirstOutputSteps)
+{
+  // A run of days with a report per batch has made that many.
+  sim->outputCount = INT_MAX;
+  EXPECT_TRUE(Report(1e9)) << "1e9 s / (2^31 - 1) is above 0.2";
+  EXPECT_EQ(sim->outputCount, 1LL << 31);
+  EXPECT_FALSE(Report(0.0)) << "held back while cheap, as before";
+  EXPECT_EQ(sim->outputCount, 1LL << 31);
+}
+
 TEST_F(ReportSchedule, HeldReportsOfAStoppedRunStillReachTheFiles)
 {
   for (int i = 0; i < 10; ++i)

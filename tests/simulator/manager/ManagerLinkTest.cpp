@@ -31,6 +31,7 @@
 #include "simulator/net/ZilvexSocket.h"
 #include "tests/simulator/EngineTestSupport.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/ResultFilesCheck.h"
 #include "tests/support/TestText.h"
 
 // Stands in for the C library's listen in this test program: when a
@@ -924,6 +925,45 @@ TEST_F(Commands, DetachTextBeyondTheLimitIsRefusedWholeAndReadToItsEnd)
   EXPECT_EQ(sim->binFile, nullptr);
   EXPECT_EQ(sim->maxBatches, 1) << "a detach that writes nothing keeps the limit";
   EXPECT_FALSE(std::filesystem::exists(dir + "/cut.bin"));
+}
+
+// A detach in a run that has passed 2^31 batches: its file counts the
+// batches from the detach on, the ASCII file all of them, and the limit it
+// gives, a total of the run's batches, is reached at once.
+TEST_F(Commands, DetachAfterTwoToTheThirtyFirstBatches)
+{
+  dir = MakeTempDir("engine_link_");
+  // Stops a run that would miss the limit.
+  SimulatorClass* running = nullptr;
+  int advanced = 0;
+  sim = MakeSimulator({"-N", "0", "-n", "1", "-a", dir + "/out.txt"},
+                      [&running, &advanced](TestModel& m) {
+                        DefaultTestModel(m);
+                        auto effect = m.leaves[0]->effectFn;
+                        m.leaves[0]->effectFn = [&running, &advanced, effect] {
+                          if (++advanced == 1000)
+                            running->runStatus = SimulatorClass::Stopped;
+                          effect();
+                        };
+                      });
+  running = sim.get();
+  pair.GiveTo(*sim);
+  const long long past = (1LL << 31) + 1;
+  sim->numBatches = past;
+  sim->deliveredBatches = past;
+  pair.Send("\x03" + dir + "/detach.bin;5;;");
+  testing::internal::CaptureStdout();
+  sim->Run();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(sim->numBatches, past + 2) << "the detach came with the first report";
+  sim.reset();
+
+  const std::vector<std::string> ascii = Lines(ReadFile(dir + "/out.txt"));
+  ASSERT_FALSE(ascii.empty());
+  EXPECT_EQ(ascii.back(), "#META_DATA,BATCHES=2147483651");
+  const std::string detached = ReadFile(dir + "/detach.bin");
+  EXPECT_EQ(BinaryResults(detached).headerBatches, 2);
+  EXPECT_TRUE(BinaryHoldsWhatItCounts(detached, 3));
 }
 
 TEST_F(Commands, DetachNameIsEchoedWithControlAndNonAsciiBytesEscaped)

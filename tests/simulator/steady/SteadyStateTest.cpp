@@ -69,7 +69,7 @@ public:
 
 struct Firing {
   double time;
-  int windows;  // windows closed by then (batch count of the first variable)
+  long long windows;  // windows closed by then (batch count of the first variable)
   double start;  // start of the first variable's current window
 };
 
@@ -226,6 +226,30 @@ TEST_F(SteadyStateRun, BatchLimitWaitsForTheSlowestVariable)
   EXPECT_EQ(reports[0][0].values.size(), 7u);
   EXPECT_EQ(reports[0][1].values,
             (std::vector<double>{Window(0, 25), Window(25, 50), Window(50, 75)}));
+}
+
+TEST_F(SteadyStateRun, BatchLimitHoldsAfterAFastVariableClosedTwoToTheThirtyFirstWindows)
+{
+  // At the first firing the variable of 10 is given the windows of a long
+  // run, just below 2^31; it closes seven more before the variable of 25
+  // has its third.
+  CurrentSteadySetup().rewards = {{"Ten", "Level", 0.0, 10.0}, {"TwentyFive", "Level", 0.0, 25.0}};
+  int ticks = 0;
+  CurrentSteadySetup().build = [this, &ticks](SteadyModel& m) {
+    TickingModel(m, 4.0, 0);
+    auto effect = m.leaves[0]->effectFn;
+    m.leaves[0]->effectFn = [this, &ticks, effect] {
+      if (++ticks == 1)
+        current->batchCountHeap->ChangeKey(0, (1LL << 31) - 2);
+      if (ticks == 40)
+        current->runStatus = SimulatorClass::Stopped;  // the limit was missed
+      effect();
+    };
+  };
+  auto s = Make({"-N", "3"});
+  s->Run();
+  EXPECT_EQ(s->actionsFired, 19) << "the third window of 25 ends the run, as in a short run";
+  EXPECT_EQ(firings.back().windows, (1LL << 31) + 5);
 }
 
 TEST_F(SteadyStateRun, VariablesCloseApartAndReportWithTheirOwnCounts)
