@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -818,6 +819,11 @@ TEST_P(ClaimOrders, TwoRunsOnOneNewFileLoseMixAndLeaveNothingInAnyOrderOfTheirSt
     }
   } while (std::next_permutation(steps.begin(), steps.end()));
   EXPECT_EQ(cases, 10 * 4);
+}
+
+void PrintTo(ClaimRace::Route route, std::ostream* out)
+{
+  *out << RouteName(route);
 }
 
 std::string RouteTestName(const testing::TestParamInfo<ClaimRace::Route>& info)
