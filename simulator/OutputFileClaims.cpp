@@ -190,10 +190,10 @@ OutputFileClaims::Attempt OutputFileClaims::TryClaim(Entry& entry, bool regularO
   entry.created = entry.fd >= 0;
   if (entry.fd < 0) {
     const int makeError = existed ? EEXIST : errno;
-    const int create = isLink ? O_CREAT : 0;
+    const int create = isLink && !existed ? O_CREAT : 0;
     entry.fd = regularOnly ? ::open(name.c_str(), flags | create, 0666)
                            : OpenForWriting(entry, flags | create);
-    entry.created = entry.fd >= 0 && isLink && !existed;
+    entry.created = entry.fd >= 0 && create != 0;
     if (entry.fd < 0 && errno == ENOENT && create == 0) {
       if (makeError != EEXIST) {
         CannotCreate(entry, makeError);  // why it could not be made
